@@ -1,0 +1,14 @@
+#include "plain_engine.h"
+
+#include "level_schedule.h"
+
+namespace vasquil::plain {
+
+void RunLevels(const FrameBuffers& frame, float threshold, int32_t spacing) {
+  ForEachLevel(spacing, threshold, [&](uint32_t e, float f) {
+    EdgePass(frame, e, f);
+    CentrePass(frame, e, f);
+  });
+}
+
+}  // namespace vasquil::plain
