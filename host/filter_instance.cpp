@@ -72,7 +72,9 @@ bool FilterInstance::CallScriptMethod(std::string_view name, const std::vector<i
     *error = "the filter has no script methods";
     return false;
   }
-  const std::string argumentList = "0" + std::string(arguments.size(), 'i');
+  // "0" for no result, then one "i" per integer argument.
+  std::string argumentList(arguments.size() + 1, 'i');
+  argumentList[0] = '0';
   for (const ScriptMethodEntry* method = object->methods; method->procedure != nullptr; ++method) {
     if (method->name == nullptr || name != method->name) continue;
     if (method->argumentList == nullptr || argumentList != method->argumentList) {
