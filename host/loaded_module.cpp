@@ -30,15 +30,20 @@ struct HostCallbacks {
   }
 
   static void VASQUIL_CDECL UnregisterFilter(void* filterHandle) {
-    // A null handle is what a module that was refused hands back.
-    if (filterHandle == nullptr) return;
-    FromFilterHandle(filterHandle)->unregistered_.push_back(filterHandle);
+    // A module that was refused hands back null, which leads to no host;
+    // the module exit is then the one running on this thread.
+    LoadedModule* host = filterHandle != nullptr ? FromFilterHandle(filterHandle) : exiting;
+    if (host != nullptr) host->unregistered_.push_back(filterHandle);
   }
+
+  static thread_local LoadedModule* exiting;
 
   static void VASQUIL_CDECL FillClassTables(HostClassTables* tables) {
     tables->bitmapClassTable = Bitmap::ClassTable();
   }
 };
+
+thread_local LoadedModule* HostCallbacks::exiting = nullptr;
 
 namespace {
 
@@ -93,7 +98,9 @@ std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& path, const 
 void LoadedModule::CallModuleExit() {
   if (exitCalled_ || deinit_ == nullptr) return;
   exitCalled_ = true;
+  HostCallbacks::exiting = this;
   deinit_(&moduleRecord_, &kServices);
+  HostCallbacks::exiting = nullptr;
 }
 
 LoadedModule::~LoadedModule() {
