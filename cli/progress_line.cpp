@@ -26,12 +26,14 @@ ProgressLine::ProgressLine(std::FILE* stream, int64_t total)
 std::string ProgressLine::Format(int64_t done, int64_t total, double seconds) {
   const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
   char text[128];
-  if (total > 0) {
+  if (total > 0 && rate > 0) {
     const int64_t left =
-        rate > 0 && done < total ? static_cast<int64_t>(static_cast<double>(total - done) / rate + 0.5)
-                                 : 0;
-    std::snprintf(text, sizeof text, "frames %" PRId64 "/%" PRId64 ", %.1f fps, %" PRId64
-                  ":%02" PRId64 " left", done, total, rate, left / 60, left % 60);
+        done < total ? static_cast<int64_t>(static_cast<double>(total - done) / rate + 0.5) : 0;
+    std::snprintf(text, sizeof text,
+                  "frames %" PRId64 "/%" PRId64 ", %.1f fps, %" PRId64 ":%02" PRId64 " left", done,
+                  total, rate, left / 60, left % 60);
+  } else if (total > 0) {
+    std::snprintf(text, sizeof text, "frames %" PRId64 "/%" PRId64 ", %.1f fps", done, total, rate);
   } else {
     std::snprintf(text, sizeof text, "frames %" PRId64 ", %.1f fps", done, rate);
   }
