@@ -14,6 +14,21 @@
 namespace vasquil_test {
 namespace fs = std::filesystem;
 
+namespace {
+
+// A Windows program's text streams end lines with "\r\n".
+std::string UnixLineEnds(std::string text) {
+  size_t to = 0;
+  for (size_t from = 0; from < text.size(); ++from) {
+    if (text[from] == '\r' && from + 1 < text.size() && text[from + 1] == '\n') continue;
+    text[to++] = text[from];
+  }
+  text.resize(to);
+  return text;
+}
+
+}  // namespace
+
 ProgramRun RunVasquil(const std::vector<std::string>& arguments,
                       const std::vector<std::string>* environment) {
   return RunProgram((fs::current_path() / VASQUIL_PROGRAM_FILE).string(), arguments, environment);
@@ -32,9 +47,9 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     ADD_FAILURE() << "cannot run " << command[0] << ": " << error;
     return run;
   }
-  run.output = child->ReadAll();
+  run.output = UnixLineEnds(child->ReadAll());
   run.status = child->Wait();
-  run.errors = child->errorOutput();
+  run.errors = UnixLineEnds(child->errorOutput());
   return run;
 }
 
