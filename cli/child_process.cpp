@@ -179,7 +179,9 @@ size_t ChildProcess::ReadFull(void* data, size_t size) {
   return done;
 }
 
-void ChildProcess::CloseInput() { CloseIfOpen(&input_); }
+void ChildProcess::CloseInput() {
+  CloseIfOpen(&input_);
+}
 
 int ChildProcess::Wait() {
   if (waited_) return status_;
@@ -316,7 +318,9 @@ size_t ChildProcess::ReadFull(void* data, size_t size) {
   return done;
 }
 
-void ChildProcess::CloseInput() { CloseIfOpen(&input_); }
+void ChildProcess::CloseInput() {
+  CloseIfOpen(&input_);
+}
 
 int ChildProcess::Wait() {
   if (waited_) return status_;

@@ -11,8 +11,8 @@
 namespace vasquil_cli {
 
 struct ChildStreams {
-  bool feedInput = false;    // we write its standard input
-  bool readOutput = false;   // we read its standard output
+  bool feedInput = false;   // we write its standard input
+  bool readOutput = false;  // we read its standard output
 };
 
 class ChildProcess {

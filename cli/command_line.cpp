@@ -19,7 +19,9 @@ bool ParseInteger(std::string_view text, int32_t* value) {
   return result == std::errc() && stop == end && !text.empty();
 }
 
-bool IsPowerOfTwo(int32_t value) { return value > 0 && (value & (value - 1)) == 0; }
+bool IsPowerOfTwo(int32_t value) {
+  return value > 0 && (value & (value - 1)) == 0;
+}
 
 }  // namespace
 

@@ -16,8 +16,7 @@ namespace {
 bool TooLarge(const std::string& path, int64_t width, int64_t height, std::string* error) {
   if (FitsInFrame(width, height)) return false;
   *error = path + ": " + std::to_string(width) + "x" + std::to_string(height) +
-           " is too large for a frame (fewer than " + std::to_string(kFramePixelLimit) +
-           " pixels)";
+           " is too large for a frame (fewer than " + std::to_string(kFramePixelLimit) + " pixels)";
   return true;
 }
 

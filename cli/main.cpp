@@ -16,8 +16,8 @@
 #include "input_kind.h"
 #include "loaded_module.h"
 #include "module_location.h"
-#include "picture_file.h"
 #include "pending_output.h"
+#include "picture_file.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ bool CheckOutputNames(const CommandLine& commandLine, InputKind kind, std::strin
 unsigned WorkerCount(const CommandLine& commandLine, const VideoInfo& info) {
   unsigned workers = commandLine.jobs != 0 ? commandLine.jobs : std::thread::hardware_concurrency();
   if (workers == 0) workers = 1;
-  if (info.frameCount > 0 && info.frameCount < workers) workers = static_cast<unsigned>(info.frameCount);
+  if (info.frameCount > 0 && info.frameCount < workers)
+    workers = static_cast<unsigned>(info.frameCount);
   return workers;
 }
 

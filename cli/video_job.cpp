@@ -15,8 +15,12 @@ bool CleanVideoFile(const CommandLine& commandLine, const VideoInfo& info,
                     const std::vector<std::unique_ptr<vhost::FilterInstance>>& instances,
                     std::string* error) {
   PendingOutput output(commandLine.output);
-  EncoderSettings settings{info.width, info.height, info.frameRate, info.pixelFormat,
-                           commandLine.videoCodec, info.hasAudio ? commandLine.input : ""};
+  EncoderSettings settings{info.width,
+                           info.height,
+                           info.frameRate,
+                           info.pixelFormat,
+                           commandLine.videoCodec,
+                           info.hasAudio ? commandLine.input : ""};
   auto decoder = FrameDecoder::Start(commandLine.input, info, error);
   if (!decoder) return false;
   auto encoder = FrameEncoder::Start(output.temporary(), output.target(), settings, error);

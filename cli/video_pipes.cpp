@@ -33,9 +33,9 @@ std::unique_ptr<FrameDecoder> FrameDecoder::Start(const std::string& input, cons
   // The frames keep the stored size (no rotation from metadata) and every
   // decoded frame comes through once, neither dropped nor repeated.
   const std::vector<std::string> arguments = {
-      "ffmpeg", "-hide_banner", "-nostdin", "-v", "error", "-noautorotate",
-      "-i", FfmpegFileUrl(input), "-map", "0:v:0", "-fps_mode", "passthrough",
-      "-f", "rawvideo", "-pix_fmt", "bgra", "pipe:1"};
+      "ffmpeg", "-hide_banner",       "-nostdin", "-v",    "error",     "-noautorotate",
+      "-i",     FfmpegFileUrl(input), "-map",     "0:v:0", "-fps_mode", "passthrough",
+      "-f",     "rawvideo",           "-pix_fmt", "bgra",  "pipe:1"};
   std::unique_ptr<FrameDecoder> decoder(new FrameDecoder);
   decoder->process_ = StartFfmpeg(arguments, {.readOutput = true}, error);
   if (!decoder->process_) return nullptr;
@@ -57,15 +57,20 @@ std::unique_ptr<FrameEncoder> FrameEncoder::Start(const std::string& file,
                                                   const EncoderSettings& settings,
                                                   std::string* error) {
   std::vector<std::string> arguments = {
-      "ffmpeg", "-hide_banner", "-nostdin", "-v", "error", "-y",
-      "-f", "rawvideo", "-pix_fmt", "bgra",
-      "-s", std::to_string(settings.width) + "x" + std::to_string(settings.height),
-      "-framerate", settings.frameRate, "-i", "pipe:0"};
+      "ffmpeg",     "-hide_banner",
+      "-nostdin",   "-v",
+      "error",      "-y",
+      "-f",         "rawvideo",
+      "-pix_fmt",   "bgra",
+      "-s",         std::to_string(settings.width) + "x" + std::to_string(settings.height),
+      "-framerate", settings.frameRate,
+      "-i",         "pipe:0"};
   if (!settings.audioSource.empty()) {
     arguments.insert(arguments.end(), {"-i", FfmpegFileUrl(settings.audioSource), "-map", "0:v:0",
                                        "-map", "1:a?", "-c:a", "copy"});
   }
-  if (!settings.videoCodec.empty()) arguments.insert(arguments.end(), {"-c:v", settings.videoCodec});
+  if (!settings.videoCodec.empty())
+    arguments.insert(arguments.end(), {"-c:v", settings.videoCodec});
   if (!settings.pixelFormat.empty()) {
     arguments.insert(arguments.end(), {"-pix_fmt", settings.pixelFormat});
   }
@@ -78,7 +83,9 @@ std::unique_ptr<FrameEncoder> FrameEncoder::Start(const std::string& file,
   return encoder;
 }
 
-bool FrameEncoder::Write(const uint8_t* frame) { return process_->WriteAll(frame, frameBytes_); }
+bool FrameEncoder::Write(const uint8_t* frame) {
+  return process_->WriteAll(frame, frameBytes_);
+}
 
 bool FrameEncoder::Finish(std::string* error) {
   process_->CloseInput();

@@ -33,9 +33,9 @@ struct EncoderSettings {
   int32_t width = 0;
   int32_t height = 0;
   std::string frameRate;
-  std::string pixelFormat;   // empty: ffmpeg's choice
-  std::string videoCodec;    // empty: ffmpeg's choice for the container
-  std::string audioSource;   // empty: no audio; else the file whose audio is copied
+  std::string pixelFormat;  // empty: ffmpeg's choice
+  std::string videoCodec;   // empty: ffmpeg's choice for the container
+  std::string audioSource;  // empty: no audio; else the file whose audio is copied
 };
 
 class FrameEncoder {

@@ -24,16 +24,25 @@ bool IsUsableRate(const std::string& rate) {
 }  // namespace
 
 std::string FfmpegMissingMessage(const std::string& program) {
-  return program + " is not installed; it comes with Debian's package ffmpeg (apt-get install ffmpeg)";
+  return program +
+         " is not installed; it comes with Debian's package ffmpeg (apt-get install ffmpeg)";
 }
 
-std::string FfmpegFileUrl(const std::string& path) { return "file:" + path; }
+std::string FfmpegFileUrl(const std::string& path) {
+  return "file:" + path;
+}
 
 ProbeResult ProbeVideo(const std::string& path, VideoInfo* info, std::string* error) {
   const std::vector<std::string> arguments = {
-      "ffprobe", "-v", "error", "-count_packets", "-show_entries",
+      "ffprobe",
+      "-v",
+      "error",
+      "-count_packets",
+      "-show_entries",
       "stream=codec_type,width,height,pix_fmt,avg_frame_rate,r_frame_rate,nb_read_packets",
-      "-of", "default", FfmpegFileUrl(path)};
+      "-of",
+      "default",
+      FfmpegFileUrl(path)};
   ChildProcess::StartFailure failure;
   auto probe = ChildProcess::Start(arguments, {.readOutput = true}, &failure, error);
   if (!probe) {

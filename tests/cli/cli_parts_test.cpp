@@ -1,9 +1,9 @@
 // The tool's own parts that the program tests cannot reach one by one.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <mutex>
 #include <set>
-
-#include <gtest/gtest.h>
 
 #include "child_process.h"
 #include "ordered_workers.h"

@@ -1,9 +1,9 @@
 // The program on real picture files, checked against the module's own frames
 // through the host library.
-#include <filesystem>
-
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+
+#include <filesystem>
 
 #include "filter_instance.h"
 #include "program_under_test.h"
@@ -60,8 +60,14 @@ TEST(ProgramPicture, OutputIsThePictureTheHostGives) {
       {"in.png", "out.png", true, 37, 23, {"--threshold", "900"}, 900, 4},
       {"in.png", "out.bmp", false, 16, 31, {"--script", "Config(950, 8)"}, 950, 8},
       {"in.bmp", "out.png", false, 29, 12, {}, 500, 4},
-      {"in.tga", "out.bmp", true, 11, 19,
-       {"--script", "VirtualDub.video.filters.instance[0].Config(800, 2);"}, 800, 2},
+      {"in.tga",
+       "out.bmp",
+       true,
+       11,
+       19,
+       {"--script", "VirtualDub.video.filters.instance[0].Config(800, 2);"},
+       800,
+       2},
       {"in.jpg", "out.png", false, 40, 30, {"--spacing", "16", "--threshold", "700"}, 700, 16},
       {"in.png", "out.png", false, 1, 1, {"--threshold", "900"}, 900, 4},
   };
@@ -121,9 +127,9 @@ TEST(ProgramPicture, DescribePrintsTheModulesLineAndCall) {
   ASSERT_TRUE(instance.ScriptString(&call));
   const std::string expected = std::string(vasquil_test::ModuleUnderTest().filter()->name) +
                                instance.Describe() + "\n" + call + "\n";
-  for (const auto& arguments : {std::vector<std::string>{"--describe", "--script", "Config(250, 8)"},
-                                std::vector<std::string>{"anything.png", "--threshold", "250",
-                                                         "--spacing", "8"}}) {
+  for (const auto& arguments :
+       {std::vector<std::string>{"--describe", "--script", "Config(250, 8)"},
+        std::vector<std::string>{"anything.png", "--threshold", "250", "--spacing", "8"}}) {
     const auto run = RunVasquil(arguments);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.output, expected);

@@ -1,11 +1,11 @@
 #include "program_under_test.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "child_process.h"
 #include "support/module_under_test.h"
@@ -40,8 +40,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   command.insert(command.end(), arguments.begin(), arguments.end());
   vasquil_cli::ChildProcess::StartFailure failure;
   std::string error;
-  auto child =
-      vasquil_cli::ChildProcess::Start(command, {.readOutput = true}, &failure, &error, environment);
+  auto child = vasquil_cli::ChildProcess::Start(command, {.readOutput = true}, &failure, &error,
+                                                environment);
   ProgramRun run;
   if (!child) {
     ADD_FAILURE() << "cannot run " << command[0] << ": " << error;

@@ -1,8 +1,8 @@
 // The program on real video files made here with ffmpeg, checked frame by
 // frame against the module's own frames through the host library.
-#include <cstdlib>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "child_process.h"
 #include "program_under_test.h"
@@ -30,17 +30,33 @@ std::vector<Picture> TestFrames(bool withAlpha) {
 // Encodes the frames, with a second of tone beside them, into `file`.
 void MakeVideo(const std::string& file, const std::vector<Picture>& frames,
                const std::vector<std::string>& encoding) {
-  std::vector<std::string> arguments = {
-      "ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
-      std::to_string(kWidth) + "x" + std::to_string(kHeight), "-framerate", "5", "-i", "pipe:0",
-      "-f", "lavfi", "-i", "sine=frequency=440:duration=1"};
+  std::vector<std::string> arguments = {"ffmpeg",
+                                        "-v",
+                                        "error",
+                                        "-nostdin",
+                                        "-y",
+                                        "-f",
+                                        "rawvideo",
+                                        "-pix_fmt",
+                                        "bgra",
+                                        "-s",
+                                        std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                        "-framerate",
+                                        "5",
+                                        "-i",
+                                        "pipe:0",
+                                        "-f",
+                                        "lavfi",
+                                        "-i",
+                                        "sine=frequency=440:duration=1"};
   arguments.insert(arguments.end(), encoding.begin(), encoding.end());
   arguments.push_back(file);
   ChildProcess::StartFailure failure;
   std::string error;
   auto ffmpeg = ChildProcess::Start(arguments, {.feedInput = true}, &failure, &error);
   ASSERT_TRUE(ffmpeg) << error;
-  for (const Picture& frame : frames) ASSERT_TRUE(ffmpeg->WriteAll(frame.bgra.data(), frame.bgra.size()));
+  for (const Picture& frame : frames)
+    ASSERT_TRUE(ffmpeg->WriteAll(frame.bgra.data(), frame.bgra.size()));
   ASSERT_EQ(ffmpeg->Wait(), 0) << ffmpeg->errorOutput();
 }
 
@@ -58,10 +74,9 @@ std::string RunTool(const std::vector<std::string>& arguments, int* status) {
 // The frames of a video as ffmpeg decodes them, width x height each.
 std::vector<std::string> DecodedFrames(const std::string& file, int32_t width) {
   int status = -1;
-  const std::string bytes =
-      RunTool({"ffmpeg", "-v", "error", "-nostdin", "-i", file, "-f", "rawvideo", "-pix_fmt",
-               "bgra", "pipe:1"},
-              &status);
+  const std::string bytes = RunTool({"ffmpeg", "-v", "error", "-nostdin", "-i", file, "-f",
+                                     "rawvideo", "-pix_fmt", "bgra", "pipe:1"},
+                                    &status);
   EXPECT_EQ(status, 0) << file;
   const size_t frameBytes = size_t{4} * width * kHeight;
   EXPECT_EQ(bytes.size() % frameBytes, 0u) << file;
@@ -74,9 +89,9 @@ std::vector<std::string> DecodedFrames(const std::string& file, int32_t width) {
 
 std::string StreamTypes(const std::string& file) {
   int status = -1;
-  return RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of",
-                  "csv=p=0", file},
-                 &status);
+  return RunTool(
+      {"ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", file},
+      &status);
 }
 
 std::string AsBytes(const Picture& picture) {
@@ -87,9 +102,9 @@ TEST(ProgramVideo, EveryFrameIsTheFrameTheHostGivesAndTheSoundStays) {
   const std::string folder = FreshFolder("video");
   const auto frames = TestFrames(true);
   MakeVideo(folder + "/in.mkv", frames, {"-c:v", "ffv1", "-pix_fmt", "bgra", "-c:a", "pcm_s16le"});
-  const auto run = RunVasquil({folder + "/in.mkv", folder + "/out.mkv", "--video-codec", "ffv1",
-                               "--threshold", "900", "--jobs", "3", "--side-by-side",
-                               folder + "/both.mkv"});
+  const auto run =
+      RunVasquil({folder + "/in.mkv", folder + "/out.mkv", "--video-codec", "ffv1", "--threshold",
+                  "900", "--jobs", "3", "--side-by-side", folder + "/both.mkv"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "") << "no progress line when the error stream is no terminal";
 
@@ -132,7 +147,8 @@ TEST(ProgramVideo, AnOrdinaryVideoWithAPictureOfTheFirstFrames) {
   ASSERT_EQ(both.width, kWidth * 2);
   const size_t line = size_t{4} * kWidth;
   for (int32_t row = 0; row < kHeight; ++row) {
-    EXPECT_TRUE(std::equal(expected.bgra.begin() + row * line, expected.bgra.begin() + (row + 1) * line,
+    EXPECT_TRUE(std::equal(expected.bgra.begin() + row * line,
+                           expected.bgra.begin() + (row + 1) * line,
                            both.bgra.begin() + row * 2 * line + line))
         << row;
   }
