@@ -24,8 +24,12 @@ bool IsUsableRate(const std::string& rate) {
 }  // namespace
 
 std::string FfmpegMissingMessage(const std::string& program) {
+#if defined(_WIN32)
+  return program + " is not on the PATH; it comes with ffmpeg (Debian's package ffmpeg on Linux)";
+#else
   return program +
          " is not installed; it comes with Debian's package ffmpeg (apt-get install ffmpeg)";
+#endif
 }
 
 std::string FfmpegFileUrl(const std::string& path) {
