@@ -1,12 +1,16 @@
+// The stand-in's in-memory dialogs: item texts, window words, focus and
+// beeps, kept per dialog so nested or repeated dialogs do not mix.
 #include "dialog_standin.h"
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <utility>
 
 struct StandinDialog {
   DLGPROC procedure = nullptr;
+  HINSTANCE module = nullptr;
+  LPCSTR templateName = nullptr;
+  HWND ownerWindow = nullptr;
   std::map<int, LONG_PTR> windowWords;
   std::map<int, std::string> itemTexts;
   std::map<int, std::unique_ptr<StandinDialog>> itemWindows;
@@ -44,18 +48,26 @@ bool ParseUnsigned(const std::string& text, UINT* value) {
 
 }  // namespace
 
-INT_PTR DialogBoxParamA(HINSTANCE /*module*/, LPCSTR /*templateName*/, HWND /*owner*/,
-                        DLGPROC procedure, LPARAM initValue) {
+INT_PTR DialogBoxParamA(HINSTANCE module, LPCSTR templateName, HWND owner, DLGPROC procedure,
+                        LPARAM initValue) {
   if (!dialogUser) return -1;
   StandinDialog dialog;
   dialog.procedure = procedure;
+  dialog.module = module;
+  dialog.templateName = templateName;
+  dialog.ownerWindow = owner;
   StandinDialog* outer = std::exchange(current, &dialog);
-  dialog.focus = standin::ItemWindow(&dialog, IDOK);
-  procedure(&dialog, WM_INITDIALOG, 0, initValue);
+  // TRUE asks the window system to focus the first tab stop, OK in every
+  // template the stand-in serves.
+  if (procedure(&dialog, WM_INITDIALOG, 0, initValue) != FALSE) {
+    dialog.focus = standin::ItemWindow(&dialog, IDOK);
+  }
   dialogUser(&dialog);
+  // A user that walks away leaves the dialog to the close box, which sends
+  // the Cancel command as the window system does.
+  if (!dialog.ended) standin::PressButton(&dialog, IDCANCEL);
   current = outer;
-  // A user that walks away leaves the dialog to the close box: Cancel.
-  return dialog.ended ? dialog.endCode : 1;
+  return dialog.ended ? dialog.endCode : -1;
 }
 
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
@@ -124,6 +136,9 @@ HWND ItemWindow(HWND dialog, int item) {
 }
 
 HWND Focus(HWND dialog) { return dialog->focus; }
+HINSTANCE DialogModule(HWND dialog) { return dialog->module; }
+LPCSTR DialogTemplate(HWND dialog) { return dialog->templateName; }
+HWND DialogOwner(HWND dialog) { return dialog->ownerWindow; }
 int BeepCount(HWND dialog) { return dialog->beeps; }
 UINT LastBeepType(HWND dialog) { return dialog->lastBeep; }
 bool HasEnded(HWND dialog) { return dialog->ended; }
