@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine on a virtual X display of its own, which
-# goes away with it. The display programs share one Wine prefix of their own,
-# one at a time, so no desktop of another run, with or without a display,
-# is ever in their way. Every step has a time limit: nothing here can hang.
+# Runs a command on a virtual X display of its own, which goes away with it,
+# for Windows programs that the command runs under Wine through wine-run.sh:
+#   scripts/run-on-display.sh scripts/wine-run.sh program.exe args...
+# The display commands share one Wine prefix of their own, one at a time, so
+# no desktop of another run, with or without a display, is ever in their way. Every step has a time limit: nothing here can hang.
 #
 # Inside the prefix every program runs on a Wine desktop of its own drawing,
 # frames and captions included; no X window manager is needed, and none is
 # waited for when a window closes.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
 limit=${VASQUIL_DISPLAY_TIME_LIMIT:-240}
 export WINEPREFIX="$root/build/wine-prefix-display"
 wine_run="$root/scripts/wine-run.sh"
@@ -23,7 +24,7 @@ if [ "${1:-}" = "--on-display" ]; then
     touch "$WINEPREFIX/.desktop-set"
   fi
   status=0
-  "$wine_run" "$@" || status=$?
+  "$@" || status=$?
   # The Wine server and its desktop end with the display.
   timeout 30 wineserver -w || wineserver -k
   exit "$status"
