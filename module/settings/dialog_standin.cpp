@@ -28,7 +28,9 @@ standin::DialogUser dialogUser;
 // The dialog that the current modal loop runs; child windows find it here.
 StandinDialog* current = nullptr;
 
-StandinDialog* DialogOf(HWND window) { return window->owner != nullptr ? window->owner : window; }
+StandinDialog* DialogOf(HWND window) {
+  return window->owner != nullptr ? window->owner : window;
+}
 
 // Reads an unsigned decimal number the way the window system does: optional
 // blanks, digits only, and a value that fits 32 bits.
@@ -74,7 +76,9 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
   return std::exchange(window->windowWords[index], value);
 }
 
-LONG_PTR GetWindowLongPtrA(HWND window, int index) { return window->windowWords[index]; }
+LONG_PTR GetWindowLongPtrA(HWND window, int index) {
+  return window->windowWords[index];
+}
 
 BOOL SetDlgItemInt(HWND dialog, int item, UINT value, BOOL isSigned) {
   dialog->itemTexts[item] =
@@ -111,13 +115,17 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
 
 namespace standin {
 
-void SetDialogUser(DialogUser user) { dialogUser = std::move(user); }
+void SetDialogUser(DialogUser user) {
+  dialogUser = std::move(user);
+}
 
 void TypeItemText(HWND dialog, int item, const std::string& text) {
   dialog->itemTexts[item] = text;
 }
 
-std::string ItemText(HWND dialog, int item) { return dialog->itemTexts[item]; }
+std::string ItemText(HWND dialog, int item) {
+  return dialog->itemTexts[item];
+}
 
 void PressButton(HWND dialog, int item) {
   if (dialog->ended) return;
@@ -135,12 +143,26 @@ HWND ItemWindow(HWND dialog, int item) {
   return window.get();
 }
 
-HWND Focus(HWND dialog) { return dialog->focus; }
-HINSTANCE DialogModule(HWND dialog) { return dialog->module; }
-LPCSTR DialogTemplate(HWND dialog) { return dialog->templateName; }
-HWND DialogOwner(HWND dialog) { return dialog->ownerWindow; }
-int BeepCount(HWND dialog) { return dialog->beeps; }
-UINT LastBeepType(HWND dialog) { return dialog->lastBeep; }
-bool HasEnded(HWND dialog) { return dialog->ended; }
+HWND Focus(HWND dialog) {
+  return dialog->focus;
+}
+HINSTANCE DialogModule(HWND dialog) {
+  return dialog->module;
+}
+LPCSTR DialogTemplate(HWND dialog) {
+  return dialog->templateName;
+}
+HWND DialogOwner(HWND dialog) {
+  return dialog->ownerWindow;
+}
+int BeepCount(HWND dialog) {
+  return dialog->beeps;
+}
+UINT LastBeepType(HWND dialog) {
+  return dialog->lastBeep;
+}
+bool HasEnded(HWND dialog) {
+  return dialog->ended;
+}
 
 }  // namespace standin

@@ -1,12 +1,12 @@
 // The configuration dialog's rules, driven through the stand-in of the
 // window system: what it shows, what OK accepts and refuses, and what Cancel
 // leaves behind.
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cstdint>
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "binding/filter_procedures.h"
 #include "settings/config_dialog.h"
@@ -18,7 +18,9 @@ namespace {
 
 constexpr WPARAM kEditChange = 0x0300;
 
-uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+uint32_t Bits(float value) {
+  return std::bit_cast<uint32_t>(value);
+}
 
 // One instance's records as the host lays them out, and one dialog over them.
 class ConfigDialog : public ::testing::Test {
@@ -127,8 +129,8 @@ TEST_F(ConfigDialog, OkStoresAcceptedValues) {
 // dialog open with the texts as typed, and stores nothing; the Cancel that
 // follows leaves the settings as the dialog found them.
 TEST_F(ConfigDialog, RefusesSpacingsThatAreNotAPowerOfTwoFrom2To2To30) {
-  for (const char* spacing : {"1", "0", "3", "6", "-4", "", "2147483648", "4294967296", "12x",
-                              "abc", "1073741823"}) {
+  for (const char* spacing :
+       {"1", "0", "3", "6", "-4", "", "2147483648", "4294967296", "12x", "abc", "1073741823"}) {
     SCOPED_TRACE(spacing);
     settings_ = {0.25f, 8};
     int beeps = -1;

@@ -74,7 +74,9 @@ DialogRun RunDialog(vhost::FilterInstance& instance, const std::function<void(HW
   return run;
 }
 
-void TypeInto(HWND dialog, int item, const char* text) { SetDlgItemTextA(dialog, item, text); }
+void TypeInto(HWND dialog, int item, const char* text) {
+  SetDlgItemTextA(dialog, item, text);
+}
 
 std::string ItemText(HWND dialog, int item) {
   char text[64] = {};
@@ -82,7 +84,9 @@ std::string ItemText(HWND dialog, int item) {
   return text;
 }
 
-void Click(HWND dialog, int item) { SendMessageA(GetDlgItem(dialog, item), BM_CLICK, 0, 0); }
+void Click(HWND dialog, int item) {
+  SendMessageA(GetDlgItem(dialog, item), BM_CLICK, 0, 0);
+}
 
 void PressKey(HWND dialog, WPARAM virtualKey) {
   HWND target = FocusOf(dialog);
@@ -100,6 +104,8 @@ HWND FocusOf(HWND dialog) {
   return info.hwndFocus;
 }
 
-bool IsOpen(HWND dialog) { return IsWindow(dialog) && IsWindowVisible(dialog); }
+bool IsOpen(HWND dialog) {
+  return IsWindow(dialog) && IsWindowVisible(dialog);
+}
 
 }  // namespace vasquil_test

@@ -1,13 +1,12 @@
 // Dialog template 101 read back from the built DLL, word by word, as the
 // window system reads it.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/module_under_test.h"
 
@@ -17,7 +16,9 @@ constexpr WORD kTemplateId = 101;
 constexpr LANGID kEnglishUnitedStates = 1033;
 constexpr DWORD kTemplateSize = 892;
 
-HMODULE Module() { return static_cast<HMODULE>(vasquil_test::ModuleUnderTest().instanceHandle()); }
+HMODULE Module() {
+  return static_cast<HMODULE>(vasquil_test::ModuleUnderTest().instanceHandle());
+}
 
 // Reads the template's words in order, keeping count of where it is.
 class TemplateReader {
@@ -111,8 +112,8 @@ TEST(DialogTemplate, IsTheModulesOnlyResource) {
 }
 
 TEST(DialogTemplate, HoldsExactlyTheDialogAndItsEightItems) {
-  HRSRC found = FindResourceExA(Module(), RT_DIALOG, MAKEINTRESOURCEA(kTemplateId),
-                                kEnglishUnitedStates);
+  HRSRC found =
+      FindResourceExA(Module(), RT_DIALOG, MAKEINTRESOURCEA(kTemplateId), kEnglishUnitedStates);
   ASSERT_NE(found, nullptr);
   const DWORD size = SizeofResource(Module(), found);
   EXPECT_EQ(size, kTemplateSize);

@@ -1,12 +1,11 @@
 // The real dialog under Wine: opened through the module's configure
 // procedure, typed into and pressed through the window system.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <bit>
 #include <cstdint>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dialog_driver.h"
 #include "support/module_under_test.h"
@@ -23,7 +22,9 @@ using vasquil_test::TypeInto;
 constexpr int kThreshold = 1002;
 constexpr int kSpacing = 1005;
 
-uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+uint32_t Bits(float value) {
+  return std::bit_cast<uint32_t>(value);
+}
 
 class DialogWindow : public ::testing::Test {
  protected:

@@ -1,6 +1,8 @@
 // The settings as the host sees them through the module: the description
 // line of its filter list, the script call it saves, and the Config call that
 // sets the settings back.
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
@@ -8,8 +10,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/floating_point_probe.h"
 #include "support/module_under_test.h"
@@ -19,7 +19,9 @@ namespace {
 constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 
-uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+uint32_t Bits(float value) {
+  return std::bit_cast<uint32_t>(value);
+}
 
 std::string Line(const std::string& threshold, int32_t spacing) {
   const std::string s = std::to_string(spacing);
@@ -75,9 +77,10 @@ TEST_F(SettingsText, DescriptionAfterAConfigCall) {
     const char* threshold;
   };
   const Case cases[] = {
-      {33, 4, "0.0330"},       {0, 0, "0.0000"},           {1000, 3, "1.0000"},
-      {-33, -4, "-0.0330"},    {2693406, 4, "2693.4063"},  {-2693406, 4, "-2693.4063"},
-      {1, kInt32Max, "0.0010"}, {kInt32Max, 2, "2147483.7500"},
+      {33, 4, "0.0330"},         {0, 0, "0.0000"},
+      {1000, 3, "1.0000"},       {-33, -4, "-0.0330"},
+      {2693406, 4, "2693.4063"}, {-2693406, 4, "-2693.4063"},
+      {1, kInt32Max, "0.0010"},  {kInt32Max, 2, "2147483.7500"},
   };
   for (const Case& c : cases) {
     Config(c.a, c.b);
@@ -155,9 +158,9 @@ TEST_F(SettingsText, RunningTheCallWrittenBackRestoresTheSettings) {
     Config(a, 16);
     const FilterSettings stored = instance_.settings();
     int32_t writtenA = 0, writtenB = 0;
-    ASSERT_EQ(std::sscanf(ScriptCall().c_str(), "Config(%" SCNd32 ", %" SCNd32 ")", &writtenA,
-                          &writtenB),
-              2);
+    ASSERT_EQ(
+        std::sscanf(ScriptCall().c_str(), "Config(%" SCNd32 ", %" SCNd32 ")", &writtenA, &writtenB),
+        2);
     instance_.setSettings({0.25f, 2});
     Config(writtenA, writtenB);
     EXPECT_EQ(Bits(instance_.settings().threshold), Bits(stored.threshold)) << a;
@@ -185,8 +188,12 @@ TEST_F(SettingsText, ConfigStoresValuesUnchecked) {
     uint32_t thresholdBits;
   };
   const Case cases[] = {
-      {0, 0, 0x00000000},          {1, 1, 0x3A83126F},           {-33, -4, 0xBD072B02},
-      {999, 3, 0x3F7FBE78},        {500, 6, 0x3F000000},         {2693406, 7, 0x45285680},
+      {0, 0, 0x00000000},
+      {1, 1, 0x3A83126F},
+      {-33, -4, 0xBD072B02},
+      {999, 3, 0x3F7FBE78},
+      {500, 6, 0x3F000000},
+      {2693406, 7, 0x45285680},
       {kInt32Min, kInt32Min, 0xCA03126F},
   };
   for (const Case& c : cases) {

@@ -3,12 +3,12 @@
 // integer written back must store the same threshold again.
 #include "settings/threshold_conversion.h"
 
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -22,7 +22,9 @@ constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 // thousandth, so each integer must keep a threshold of its own.
 constexpr int32_t kDistinctLimit = 16384000;
 
-uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+uint32_t Bits(float value) {
+  return std::bit_cast<uint32_t>(value);
+}
 
 TEST(ThresholdConversion, StoresTheProductRoundedToSinglePrecision) {
   struct Case {
@@ -30,10 +32,9 @@ TEST(ThresholdConversion, StoresTheProductRoundedToSinglePrecision) {
     uint32_t bits;
   };
   const Case cases[] = {
-      {0, 0x00000000},           {1, 0x3A83126F},          {33, 0x3D072B02},
-      {505, 0x3F0147AE},         {500, 0x3F000000},        {999, 0x3F7FBE78},
-      {-33, 0xBD072B02},         {2693406, 0x45285680},    {kInt32Max, 0x4A03126F},
-      {kInt32Min, 0xCA03126F},
+      {0, 0x00000000},         {1, 0x3A83126F},         {33, 0x3D072B02},  {505, 0x3F0147AE},
+      {500, 0x3F000000},       {999, 0x3F7FBE78},       {-33, 0xBD072B02}, {2693406, 0x45285680},
+      {kInt32Max, 0x4A03126F}, {kInt32Min, 0xCA03126F},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Bits(ThresholdFromThousandths(c.thousandths)), c.bits) << c.thousandths;
