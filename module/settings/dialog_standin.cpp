@@ -1,12 +1,16 @@
+// The stand-in's in-memory dialogs: item texts, window words, focus and
+// beeps, kept per dialog so nested or repeated dialogs do not mix.
 #include "dialog_standin.h"
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <utility>
 
 struct StandinDialog {
   DLGPROC procedure = nullptr;
+  HINSTANCE module = nullptr;
+  LPCSTR templateName = nullptr;
+  HWND ownerWindow = nullptr;
   std::map<int, LONG_PTR> windowWords;
   std::map<int, std::string> itemTexts;
   std::map<int, std::unique_ptr<StandinDialog>> itemWindows;
@@ -24,7 +28,9 @@ standin::DialogUser dialogUser;
 // The dialog that the current modal loop runs; child windows find it here.
 StandinDialog* current = nullptr;
 
-StandinDialog* DialogOf(HWND window) { return window->owner != nullptr ? window->owner : window; }
+StandinDialog* DialogOf(HWND window) {
+  return window->owner != nullptr ? window->owner : window;
+}
 
 // Reads an unsigned decimal number the way the window system does: optional
 // blanks, digits only, and a value that fits 32 bits.
@@ -44,25 +50,35 @@ bool ParseUnsigned(const std::string& text, UINT* value) {
 
 }  // namespace
 
-INT_PTR DialogBoxParamA(HINSTANCE /*module*/, LPCSTR /*templateName*/, HWND /*owner*/,
-                        DLGPROC procedure, LPARAM initValue) {
+INT_PTR DialogBoxParamA(HINSTANCE module, LPCSTR templateName, HWND owner, DLGPROC procedure,
+                        LPARAM initValue) {
   if (!dialogUser) return -1;
   StandinDialog dialog;
   dialog.procedure = procedure;
+  dialog.module = module;
+  dialog.templateName = templateName;
+  dialog.ownerWindow = owner;
   StandinDialog* outer = std::exchange(current, &dialog);
-  dialog.focus = standin::ItemWindow(&dialog, IDOK);
-  procedure(&dialog, WM_INITDIALOG, 0, initValue);
+  // TRUE asks the window system to focus the first tab stop, OK in every
+  // template the stand-in serves.
+  if (procedure(&dialog, WM_INITDIALOG, 0, initValue) != FALSE) {
+    dialog.focus = standin::ItemWindow(&dialog, IDOK);
+  }
   dialogUser(&dialog);
+  // A user that walks away leaves the dialog to the close box, which sends
+  // the Cancel command as the window system does.
+  if (!dialog.ended) standin::PressButton(&dialog, IDCANCEL);
   current = outer;
-  // A user that walks away leaves the dialog to the close box: Cancel.
-  return dialog.ended ? dialog.endCode : 1;
+  return dialog.ended ? dialog.endCode : -1;
 }
 
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
   return std::exchange(window->windowWords[index], value);
 }
 
-LONG_PTR GetWindowLongPtrA(HWND window, int index) { return window->windowWords[index]; }
+LONG_PTR GetWindowLongPtrA(HWND window, int index) {
+  return window->windowWords[index];
+}
 
 BOOL SetDlgItemInt(HWND dialog, int item, UINT value, BOOL isSigned) {
   dialog->itemTexts[item] =
@@ -99,13 +115,17 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
 
 namespace standin {
 
-void SetDialogUser(DialogUser user) { dialogUser = std::move(user); }
+void SetDialogUser(DialogUser user) {
+  dialogUser = std::move(user);
+}
 
 void TypeItemText(HWND dialog, int item, const std::string& text) {
   dialog->itemTexts[item] = text;
 }
 
-std::string ItemText(HWND dialog, int item) { return dialog->itemTexts[item]; }
+std::string ItemText(HWND dialog, int item) {
+  return dialog->itemTexts[item];
+}
 
 void PressButton(HWND dialog, int item) {
   if (dialog->ended) return;
@@ -123,9 +143,26 @@ HWND ItemWindow(HWND dialog, int item) {
   return window.get();
 }
 
-HWND Focus(HWND dialog) { return dialog->focus; }
-int BeepCount(HWND dialog) { return dialog->beeps; }
-UINT LastBeepType(HWND dialog) { return dialog->lastBeep; }
-bool HasEnded(HWND dialog) { return dialog->ended; }
+HWND Focus(HWND dialog) {
+  return dialog->focus;
+}
+HINSTANCE DialogModule(HWND dialog) {
+  return dialog->module;
+}
+LPCSTR DialogTemplate(HWND dialog) {
+  return dialog->templateName;
+}
+HWND DialogOwner(HWND dialog) {
+  return dialog->ownerWindow;
+}
+int BeepCount(HWND dialog) {
+  return dialog->beeps;
+}
+UINT LastBeepType(HWND dialog) {
+  return dialog->lastBeep;
+}
+bool HasEnded(HWND dialog) {
+  return dialog->ended;
+}
 
 }  // namespace standin

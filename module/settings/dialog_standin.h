@@ -30,6 +30,8 @@ using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 #define MB_ICONQUESTION 0x00000020u
 #define DWLP_USER (2 * static_cast<int>(sizeof(void*)))
 #define LOWORD(value) (static_cast<unsigned>(value) & 0xFFFFu)
+#define MAKEWPARAM(low, high) \
+  static_cast<WPARAM>((static_cast<unsigned>(low) & 0xFFFFu) | (static_cast<unsigned>(high) << 16))
 #define MAKEINTRESOURCEA(id) reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(id))
 
 INT_PTR DialogBoxParamA(HINSTANCE module, LPCSTR templateName, HWND owner, DLGPROC procedure,
@@ -42,9 +44,10 @@ HWND SetFocus(HWND window);
 BOOL MessageBeep(UINT type);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 
-// Driving the stand-in. The user acts once the dialog is initialised and
-// until it ends; with no user set, DialogBoxParamA fails with -1, as when the
-// window system cannot create the dialog.
+// Driving the stand-in. The user acts once the dialog is initialised; a
+// dialog still open when the user returns is closed through its close box
+// (the Cancel command). With no user set, DialogBoxParamA fails with -1, as
+// when the window system cannot create the dialog.
 namespace standin {
 
 using DialogUser = std::function<void(HWND dialog)>;
@@ -57,6 +60,10 @@ std::string ItemText(HWND dialog, int item);
 void PressButton(HWND dialog, int item);
 HWND ItemWindow(HWND dialog, int item);
 HWND Focus(HWND dialog);
+// What DialogBoxParamA was given for this dialog.
+HINSTANCE DialogModule(HWND dialog);
+LPCSTR DialogTemplate(HWND dialog);
+HWND DialogOwner(HWND dialog);
 int BeepCount(HWND dialog);
 UINT LastBeepType(HWND dialog);
 bool HasEnded(HWND dialog);

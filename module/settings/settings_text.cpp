@@ -33,9 +33,10 @@ extern "C" bool VASQUIL_CDECL FilterScriptString(HostActivation* activation,
   vasquil::ScopedFloatingPointState pinnedState;
   if (bufferLength <= 0) return false;
   const FilterSettings settings = *activation->settings;
-  const int written = std::snprintf(buffer, static_cast<size_t>(bufferLength), "Config(%d, %d)",
-                                    static_cast<int>(vasquil::ThousandthsFromThreshold(settings.threshold)),
-                                    static_cast<int>(settings.spacing));
+  const int written =
+      std::snprintf(buffer, static_cast<size_t>(bufferLength), "Config(%d, %d)",
+                    static_cast<int>(vasquil::ThousandthsFromThreshold(settings.threshold)),
+                    static_cast<int>(settings.spacing));
   // A cut-off call would set other settings when the host runs it: leave
   // nothing rather than a part of it.
   if (written < 0 || written >= bufferLength) {

@@ -16,16 +16,22 @@ float ThresholdFromThousandths(int32_t thousandths) {
 }
 
 int32_t ThousandthsFromThreshold(float threshold) {
-  const double thousandths =
-      std::nearbyint(static_cast<double>(threshold) / static_cast<double>(kThousandth));
+  const double thousandths = static_cast<double>(threshold) / static_cast<double>(kThousandth);
   if (std::isnan(thousandths)) return 0;
-  if (thousandths <= std::numeric_limits<int32_t>::min()) {
-    return std::numeric_limits<int32_t>::min();
-  }
   if (thousandths >= std::numeric_limits<int32_t>::max()) {
     return std::numeric_limits<int32_t>::max();
   }
-  return static_cast<int32_t>(thousandths);
+  if (thousandths <= std::numeric_limits<int32_t>::min()) {
+    return std::numeric_limits<int32_t>::min();
+  }
+  // Nearest, ties to even, by hand: the library's nearbyint follows the
+  // caller's rounding mode and is slow on some of our C libraries.
+  int32_t whole = static_cast<int32_t>(thousandths);  // toward zero; the rest is exact
+  const double rest = thousandths - whole;
+  const bool odd = (whole & 1) != 0;
+  if (rest > 0.5 || (rest == 0.5 && odd)) ++whole;
+  if (rest < -0.5 || (rest == -0.5 && odd)) --whole;
+  return whole;
 }
 
 }  // namespace vasquil

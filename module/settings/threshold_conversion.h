@@ -11,8 +11,9 @@ namespace vasquil {
 // precision and rounded to single precision when stored.
 float ThresholdFromThousandths(int32_t thousandths);
 
-// The nearest integer to threshold / 0.001 (the same single-precision 0.001),
-// clamped to the 32-bit range. Nearest rather than truncated, so every
+// The nearest integer (ties to even) to threshold / 0.001, the same
+// single-precision 0.001, clamped to the 32-bit range. Nearest rather than
+// truncated, so every
 // threshold that ThresholdFromThousandths makes comes back as the integer that
 // made it, and writing it back restores the threshold bit for bit.
 int32_t ThousandthsFromThreshold(float threshold);
