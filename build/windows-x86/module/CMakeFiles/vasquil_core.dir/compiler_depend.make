@@ -1,2 +1,0 @@
-# Empty compiler generated dependencies file for vasquil_core.
-# This may be replaced when dependencies are built.
