@@ -9,11 +9,48 @@ inline void PairStep(const Pixel* source, Pixel* working, uint64_t target, Pixel
   working[target] = pairs.Keeps(n1, n2) ? source[target] : AveragePair(n1, n2);
 }
 
+// Targets row + k, row + k + e, ... while k < end, four at a time; returns the
+// first k not done. The decisions of the four are vectors; the few that fall
+// on a tie are redone one by one from the table.
+uint64_t PairSteps4(const Pixel* source, Pixel* working, uint64_t row, uint64_t k, uint64_t end,
+                    uint64_t e, const LevelTests& tests) {
+  using ratio_vectors::Load4;
+  using ratio_vectors::Store4;
+  // A copy the compiler can keep in registers across the stores.
+  const RatioBounds bounds = tests.bounds;
+  for (; k + 3 * e < end; k += 4 * e) {
+    const uint64_t at = row + k;
+    const __m128i n1 = Load4(source + at - e, e);
+    const __m128i n2 = Load4(source + at + e, e);
+    const PixelVerdicts verdicts = PairVerdicts(n1, n2, bounds);
+    if (verdicts.keeps == 0xF) {
+      Store4(working + at, e, Load4(source + at, e));
+      continue;
+    }
+    const __m128i keeps = _mm_set_epi32(-static_cast<int>((verdicts.keeps >> 3) & 1),
+                                        -static_cast<int>((verdicts.keeps >> 2) & 1),
+                                        -static_cast<int>((verdicts.keeps >> 1) & 1),
+                                        -static_cast<int>(verdicts.keeps & 1));
+    Store4(working + at, e,
+           _mm_or_si128(_mm_and_si128(keeps, Load4(source + at, e)),
+                        _mm_andnot_si128(keeps, AveragePairs(n1, n2))));
+    const unsigned undecided = ~(verdicts.keeps | verdicts.blends) & 0xF;
+    for (unsigned i = 0; i < 4; ++i) {
+      if (undecided & (1u << i)) {
+        const uint64_t target = at + i * e;
+        PairStep(source, working, target, source[target - e], source[target + e], tests.pairs);
+      }
+    }
+  }
+  return k;
+}
+
 }  // namespace
 
-void EdgeRow(const FrameBuffers& frame, uint64_t r, uint64_t e, const PairKeepTable& pairs) {
+void EdgeRow(const FrameBuffers& frame, uint64_t r, uint64_t e, const LevelTests& tests) {
   const Pixel* source = frame.source;
   Pixel* working = frame.working;
+  const PairKeepTable& pairs = tests.pairs;
   const uint64_t w = frame.width;
   const uint64_t h = frame.height;
   const uint64_t row = r * w;
@@ -28,20 +65,9 @@ void EdgeRow(const FrameBuffers& frame, uint64_t r, uint64_t e, const PairKeepTa
   // row; there the ones past the row's end lie past the frame.
   const uint64_t inFrameEnd = r + 1 < h ? w : w - e;
   uint64_t k = e;
-  if (e == 1) {
-    // Neighbouring targets share neighbours: walk them along.
-    Pixel n1 = source[row];
-    Pixel middle = source[row + 1];
-    for (; k < inFrameEnd; ++k) {
-      const Pixel n2 = source[row + k + 1];
-      working[row + k] = pairs.Keeps(n1, n2) ? middle : AveragePair(n1, n2);
-      n1 = middle;
-      middle = n2;
-    }
-  } else {
-    for (; k < inFrameEnd; k += e) {
-      PairStep(source, working, row + k, source[row + k - e], source[row + k + e], pairs);
-    }
+  if (tests.bounds.usable) k = PairSteps4(source, working, row, k, inFrameEnd, e, tests);
+  for (; k < inFrameEnd; k += e) {
+    PairStep(source, working, row + k, source[row + k - e], source[row + k + e], pairs);
   }
   for (; k < w; k += e) {
     PairStep(source, working, row + k, source[row + k - e], frame.SourceBeyondEnd(row + k + e),

@@ -10,18 +10,17 @@ namespace vasquil::fast {
 // so each centre row runs as soon as the edge row e below it is done, and the
 // frames come out as if the whole edge pass ran first.
 void RunLevel(const FrameBuffers& frame, uint32_t e, float f) {
-  const PairKeepTable pairs(f);
-  const CrossKeepTest cross(f);
+  const LevelTests tests(f);
   const uint64_t step = e;
   const uint64_t h = frame.height;
   const bool hasCentre = 2 * step <= h && 2 * step <= frame.width;
   uint64_t r = 0;
   for (; r < h; r += step) {
-    EdgeRow(frame, r, step, pairs);
-    if (hasCentre && r >= 2 * step) CentreRow(frame, r - step, step, cross);
+    EdgeRow(frame, r, step, tests);
+    if (hasCentre && r >= 2 * step) CentreRow(frame, r - step, step, tests);
   }
   // A last centre row with its below neighbours past the frame.
-  if (hasCentre && r == h) CentreRow(frame, h - step, step, cross);
+  if (hasCentre && r == h) CentreRow(frame, h - step, step, tests);
 }
 
 void RunLevels(const FrameBuffers& frame, float threshold, int32_t spacing) {
