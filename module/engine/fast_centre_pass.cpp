@@ -24,6 +24,7 @@ inline Pixel CentreStep(const CentreRowFrames& f, uint64_t v, Pixel left, Pixel 
 // before the first that does not certainly keep are, and that one is decided
 // with its true left neighbour. Returns the first position not done and its
 // left neighbour in *left.
+template <int kStride>
 uint64_t CentreSteps4(const CentreRowFrames& f, uint64_t v, uint64_t end, uint64_t e, Pixel* left,
                       const LevelTests& tests) {
   using ratio_vectors::Load4;
@@ -31,20 +32,21 @@ uint64_t CentreSteps4(const CentreRowFrames& f, uint64_t v, uint64_t end, uint64
   // A copy the compiler can keep in registers across the stores.
   const RatioBounds bounds = tests.bounds;
   while (v + 4 * e <= end) {
-    const __m128i sources = Load4(f.sourceRow + v, e);
-    const __m128i lefts = _mm_or_si128(
-        _mm_slli_si128(sources, 4), _mm_cvtsi32_si128(static_cast<int>(*left)));
-    const PixelVerdicts verdicts =
-        CrossVerdicts(Load4(f.above + v, e), Load4(f.below + v, e), lefts,
-                      Load4(f.row + v + e, e), bounds);
-    if (verdicts.keeps == 0xF) {
-      Store4(f.row + v, e, sources);
+    const __m128i sources = Load4<kStride>(f.sourceRow + v, e);
+    const __m128i lefts =
+        _mm_or_si128(_mm_slli_si128(sources, 4), _mm_cvtsi32_si128(static_cast<int>(*left)));
+    const Ratios4 ratios =
+        CrossRatios(Load4<kStride>(f.above + v, e), Load4<kStride>(f.below + v, e), lefts,
+                    Load4<kStride>(f.row + v + e, e));
+    const unsigned keepBits = ratios.Keeps(bounds);
+    if (keepBits == 0xF) {
+      Store4<kStride>(f.row + v, e, sources);
       *left = f.sourceRow[v + 3 * e];
       v += 4 * e;
       continue;
     }
     unsigned first = 0;
-    while (verdicts.keeps & (1u << first)) {
+    while (keepBits & (1u << first)) {
       f.row[v] = *left = f.sourceRow[v];
       v += e;
       ++first;
@@ -52,11 +54,11 @@ uint64_t CentreSteps4(const CentreRowFrames& f, uint64_t v, uint64_t end, uint64
     const Pixel a = f.above[v];
     const Pixel b = f.below[v];
     const Pixel right = f.row[v + e];
-    if (verdicts.blends & (1u << first)) {
+    if (ratios.Blends(bounds) & (1u << first)) {
       *left = AverageFour(a, b, *left, right);
     } else {
-      *left = tests.cross.Keeps(a, b, *left, right) ? f.sourceRow[v]
-                                                    : AverageFour(a, b, *left, right);
+      *left =
+          tests.cross.Keeps(a, b, *left, right) ? f.sourceRow[v] : AverageFour(a, b, *left, right);
     }
     f.row[v] = *left;
     v += e;
@@ -81,12 +83,17 @@ void CentreRow(const FrameBuffers& frame, uint64_t p, uint64_t e, const LevelTes
   const uint64_t inFrameEnd = p + 1 < h ? w : w - e;
   Pixel left = row[0];
   uint64_t v = e;
-  if (tests.bounds.usable) v = CentreSteps4(f, v, inFrameEnd, e, &left, tests);
+  if (tests.bounds.usable) {
+    v = e == 1   ? CentreSteps4<1>(f, v, inFrameEnd, e, &left, tests)
+        : e == 2 ? CentreSteps4<2>(f, v, inFrameEnd, e, &left, tests)
+                 : CentreSteps4<0>(f, v, inFrameEnd, e, &left, tests);
+  }
   for (; v + e <= inFrameEnd; v += e) {
     left = CentreStep(f, v, left, row[v + e], tests.cross);
     row[v] = left;
   }
-  if (v + e <= w) row[v] = CentreStep(f, v, left, frame.SourceBeyondEnd(p * w + v + e), tests.cross);
+  if (v + e <= w)
+    row[v] = CentreStep(f, v, left, frame.SourceBeyondEnd(p * w + v + e), tests.cross);
 }
 
 }  // namespace vasquil::fast

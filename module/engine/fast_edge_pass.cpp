@@ -12,6 +12,7 @@ inline void PairStep(const Pixel* source, Pixel* working, uint64_t target, Pixel
 // Targets row + k, row + k + e, ... while k < end, four at a time; returns the
 // first k not done. The decisions of the four are vectors; the few that fall
 // on a tie are redone one by one from the table.
+template <int kStride>
 uint64_t PairSteps4(const Pixel* source, Pixel* working, uint64_t row, uint64_t k, uint64_t end,
                     uint64_t e, const LevelTests& tests) {
   using ratio_vectors::Load4;
@@ -20,21 +21,21 @@ uint64_t PairSteps4(const Pixel* source, Pixel* working, uint64_t row, uint64_t 
   const RatioBounds bounds = tests.bounds;
   for (; k + 3 * e < end; k += 4 * e) {
     const uint64_t at = row + k;
-    const __m128i n1 = Load4(source + at - e, e);
-    const __m128i n2 = Load4(source + at + e, e);
-    const PixelVerdicts verdicts = PairVerdicts(n1, n2, bounds);
-    if (verdicts.keeps == 0xF) {
-      Store4(working + at, e, Load4(source + at, e));
+    const __m128i n1 = Load4<kStride>(source + at - e, e);
+    const __m128i n2 = Load4<kStride>(source + at + e, e);
+    const Ratios4 ratios = PairRatios(n1, n2);
+    const unsigned keepBits = ratios.Keeps(bounds);
+    if (keepBits == 0xF) {
+      Store4<kStride>(working + at, e, Load4<kStride>(source + at, e));
       continue;
     }
-    const __m128i keeps = _mm_set_epi32(-static_cast<int>((verdicts.keeps >> 3) & 1),
-                                        -static_cast<int>((verdicts.keeps >> 2) & 1),
-                                        -static_cast<int>((verdicts.keeps >> 1) & 1),
-                                        -static_cast<int>(verdicts.keeps & 1));
-    Store4(working + at, e,
-           _mm_or_si128(_mm_and_si128(keeps, Load4(source + at, e)),
-                        _mm_andnot_si128(keeps, AveragePairs(n1, n2))));
-    const unsigned undecided = ~(verdicts.keeps | verdicts.blends) & 0xF;
+    const __m128i keeps = _mm_set_epi32(
+        -static_cast<int>((keepBits >> 3) & 1), -static_cast<int>((keepBits >> 2) & 1),
+        -static_cast<int>((keepBits >> 1) & 1), -static_cast<int>(keepBits & 1));
+    Store4<kStride>(working + at, e,
+                    _mm_or_si128(_mm_and_si128(keeps, Load4<kStride>(source + at, e)),
+                                 _mm_andnot_si128(keeps, AveragePairs(n1, n2))));
+    const unsigned undecided = ~(keepBits | ratios.Blends(bounds)) & 0xF;
     for (unsigned i = 0; i < 4; ++i) {
       if (undecided & (1u << i)) {
         const uint64_t target = at + i * e;
@@ -65,7 +66,11 @@ void EdgeRow(const FrameBuffers& frame, uint64_t r, uint64_t e, const LevelTests
   // row; there the ones past the row's end lie past the frame.
   const uint64_t inFrameEnd = r + 1 < h ? w : w - e;
   uint64_t k = e;
-  if (tests.bounds.usable) k = PairSteps4(source, working, row, k, inFrameEnd, e, tests);
+  if (tests.bounds.usable) {
+    k = e == 1   ? PairSteps4<1>(source, working, row, k, inFrameEnd, e, tests)
+        : e == 2 ? PairSteps4<2>(source, working, row, k, inFrameEnd, e, tests)
+                 : PairSteps4<0>(source, working, row, k, inFrameEnd, e, tests);
+  }
   for (; k < inFrameEnd; k += e) {
     PairStep(source, working, row + k, source[row + k - e], source[row + k + e], pairs);
   }

@@ -20,31 +20,47 @@
 namespace vasquil::fast {
 
 struct RatioBounds {
-  bool usable;     // f in [0, 1)
-  __m128i above;   // 16-bit lanes: floor(f * 2^16) + 1, at most 0xFFFF
-  __m128i below;   // 16-bit lanes: ceil(f * 2^16) - 1, at least 0
+  bool usable;    // f in [0, 1)
+  __m128i above;  // 16-bit lanes: floor(f * 2^16) + 1, at most 0xFFFF
+  __m128i below;  // 16-bit lanes: ceil(f * 2^16) - 1, at least 0
 };
 
 RatioBounds MakeRatioBounds(float levelThreshold);
 
-// Per pixel, one bit each: whether some channel certainly keeps, and whether
-// every channel certainly blends.
-struct PixelVerdicts {
-  unsigned keeps;
-  unsigned blends;
-};
-
 namespace ratio_vectors {
 
+// Four pixels stride apart. kStride is the stride when known at compile time
+// (1 or 2, the levels that cover most of a frame), 0 otherwise.
+template <int kStride>
 inline __m128i Load4(const Pixel* p, uint64_t stride) {
-  if (stride == 1) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  if (kStride == 1) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  if (kStride == 2) {
+    const __m128 first = _mm_loadu_ps(reinterpret_cast<const float*>(p));
+    const __m128 second = _mm_loadu_ps(reinterpret_cast<const float*>(p + 4));
+    return _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+  }
   return _mm_set_epi32(static_cast<int>(p[3 * stride]), static_cast<int>(p[2 * stride]),
                        static_cast<int>(p[stride]), static_cast<int>(p[0]));
 }
 
+// At stride 2 the pixels between are written back as they were; only the
+// frame's own thread touches them, and nothing reads them in between.
+template <int kStride>
 inline void Store4(Pixel* p, uint64_t stride, __m128i v) {
-  if (stride == 1) {
+  if (kStride == 1) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    return;
+  }
+  if (kStride == 2) {
+    auto* at = reinterpret_cast<float*>(p);
+    const __m128 values = _mm_castsi128_ps(v);
+    const __m128 first = _mm_loadu_ps(at);
+    const __m128 second = _mm_loadu_ps(at + 4);
+    // Even lanes from values, odd lanes from what was there.
+    const __m128 lowPairs = _mm_shuffle_ps(values, first, _MM_SHUFFLE(3, 1, 1, 0));
+    const __m128 highPairs = _mm_shuffle_ps(values, second, _MM_SHUFFLE(3, 1, 3, 2));
+    _mm_storeu_ps(at, _mm_shuffle_ps(lowPairs, lowPairs, _MM_SHUFFLE(3, 1, 2, 0)));
+    _mm_storeu_ps(at + 4, _mm_shuffle_ps(highPairs, highPairs, _MM_SHUFFLE(3, 1, 2, 0)));
     return;
   }
   for (int i = 0; i < 4; ++i) {
@@ -61,59 +77,60 @@ inline void MinMax(__m128i x, __m128i y, __m128i* low, __m128i* high) {
   *high = _mm_or_si128(_mm_max_epu8(x, y), bothZero);
 }
 
-// 16-bit lanes of low / high against the bounds: all ones where certainly
-// above f, and where certainly not above it.
-inline void Compare(__m128i low, __m128i high, const RatioBounds& bounds, __m128i* keeps,
-                    __m128i* blends) {
-  const __m128i zero = _mm_setzero_si128();
-  *keeps = _mm_xor_si128(
-      _mm_cmpeq_epi16(_mm_subs_epu16(low, _mm_mulhi_epu16(high, bounds.above)), zero),
-      _mm_set1_epi32(-1));
-  *blends = _mm_cmpeq_epi16(_mm_subs_epu16(low, _mm_mulhi_epu16(high, bounds.below)), zero);
-}
-
-// 16-bit channel verdicts of two pixels each to one bit per pixel; the top
-// byte's lane never keeps and always blends.
-inline unsigned AnyChannel(__m128i low, __m128i high) {
-  const __m128i channels = _mm_and_si128(_mm_packs_epi16(low, high), _mm_set1_epi32(0xFFFFFF));
-  const __m128i none = _mm_cmpeq_epi32(channels, _mm_setzero_si128());
-  return ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(none))) & 0xF;
-}
+// Per pixel, whether all three channel lanes of a 16-bit mask pair are set
+// (the top byte's lane counts as set).
 inline unsigned EveryChannel(__m128i low, __m128i high) {
   const __m128i all = _mm_set1_epi32(-1);
   const __m128i channels = _mm_or_si128(_mm_packs_epi16(low, high), _mm_set1_epi32(~0xFFFFFF));
   return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(channels, all))));
 }
-inline PixelVerdicts Combine(__m128i keepsLow, __m128i keepsHigh, __m128i blendsLow,
-                             __m128i blendsHigh) {
-  return {AnyChannel(keepsLow, keepsHigh), EveryChannel(blendsLow, blendsHigh)};
+
+// Lanes where low is at most floor(high * bound / 2^16).
+inline __m128i AtMost(__m128i low, __m128i high, __m128i bound) {
+  return _mm_cmpeq_epi16(_mm_subs_epu16(low, _mm_mulhi_epu16(high, bound)), _mm_setzero_si128());
 }
 
 }  // namespace ratio_vectors
 
-// The pair test of four targets with neighbours n1 and n2.
-inline PixelVerdicts PairVerdicts(__m128i n1, __m128i n2, const RatioBounds& bounds) {
+// The ratios of four pixels' channels as exact fractions low / high in 16-bit
+// lanes, two pixels per half.
+struct Ratios4 {
+  __m128i low[2];
+  __m128i high[2];
+
+  // Pixels where some channel's ratio is certainly greater than f.
+  unsigned Keeps(const RatioBounds& bounds) const {
+    using ratio_vectors::AtMost;
+    return ~ratio_vectors::EveryChannel(AtMost(low[0], high[0], bounds.above),
+                                        AtMost(low[1], high[1], bounds.above)) &
+           0xF;
+  }
+  // Pixels where every channel's ratio is certainly not greater than f.
+  unsigned Blends(const RatioBounds& bounds) const {
+    using ratio_vectors::AtMost;
+    return ratio_vectors::EveryChannel(AtMost(low[0], high[0], bounds.below),
+                                       AtMost(low[1], high[1], bounds.below));
+  }
+};
+
+// The pair ratios of four targets with neighbours n1 and n2.
+inline Ratios4 PairRatios(__m128i n1, __m128i n2) {
   using namespace ratio_vectors;
   __m128i low, high;
   MinMax(n1, n2, &low, &high);
   const __m128i zero = _mm_setzero_si128();
-  __m128i keepsLow, keepsHigh, blendsLow, blendsHigh;
-  Compare(_mm_unpacklo_epi8(low, zero), _mm_unpacklo_epi8(high, zero), bounds, &keepsLow,
-          &blendsLow);
-  Compare(_mm_unpackhi_epi8(low, zero), _mm_unpackhi_epi8(high, zero), bounds, &keepsHigh,
-          &blendsHigh);
-  return Combine(keepsLow, keepsHigh, blendsLow, blendsHigh);
+  return {{_mm_unpacklo_epi8(low, zero), _mm_unpackhi_epi8(low, zero)},
+          {_mm_unpacklo_epi8(high, zero), _mm_unpackhi_epi8(high, zero)}};
 }
 
-// The cross test of four positions.
-inline PixelVerdicts CrossVerdicts(__m128i above, __m128i below, __m128i left, __m128i right,
-                                   const RatioBounds& bounds) {
+// The ratios of ratios of four positions.
+inline Ratios4 CrossRatios(__m128i above, __m128i below, __m128i left, __m128i right) {
   using namespace ratio_vectors;
   __m128i lowV, highV, lowH, highH;
   MinMax(above, below, &lowV, &highV);
   MinMax(left, right, &lowH, &highH);
   const __m128i zero = _mm_setzero_si128();
-  __m128i keeps[2], blends[2];
+  Ratios4 ratios;
   for (int half = 0; half < 2; ++half) {
     const auto widen = [&](__m128i x) {
       return half == 0 ? _mm_unpacklo_epi8(x, zero) : _mm_unpackhi_epi8(x, zero);
@@ -122,11 +139,10 @@ inline PixelVerdicts CrossVerdicts(__m128i above, __m128i below, __m128i left, _
     const __m128i p = _mm_mullo_epi16(widen(lowV), widen(highH));
     const __m128i q = _mm_mullo_epi16(widen(lowH), widen(highV));
     const __m128i excess = _mm_subs_epu16(p, q);
-    const __m128i low = _mm_sub_epi16(p, excess);    // min(p, q)
-    const __m128i high = _mm_add_epi16(q, excess);   // max(p, q)
-    Compare(low, high, bounds, &keeps[half], &blends[half]);
+    ratios.low[half] = _mm_sub_epi16(p, excess);   // min(p, q)
+    ratios.high[half] = _mm_add_epi16(q, excess);  // max(p, q)
   }
-  return Combine(keeps[0], keeps[1], blends[0], blends[1]);
+  return ratios;
 }
 
 // AveragePair of four pixel pairs.

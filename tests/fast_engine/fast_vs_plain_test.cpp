@@ -1,10 +1,10 @@
 // Whole frames through the fast engine and through the plain one: the same
 // bits for every size, threshold and spacing, level by level and run by run.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <limits>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/fast_engine.h"
 #include "engine/plain_engine.h"
@@ -54,8 +54,8 @@ void ExpectSameFrames(const std::vector<Pixel>& source, const std::vector<Pixel>
   runPlain(FrameBuffers{source.data(), plain.data(), width, height});
   ASSERT_EQ(fast.size(), plain.size());
   for (size_t i = 0; i < fast.size(); ++i) {
-    ASSERT_EQ(fast[i], plain[i]) << what << ": first difference at row " << i / width
-                                 << ", column " << i % width;
+    ASSERT_EQ(fast[i], plain[i]) << what << ": first difference at row " << i / width << ", column "
+                                 << i % width;
   }
 }
 
@@ -83,7 +83,8 @@ void ExpectSameLevel(const std::vector<Pixel>& source, const std::vector<Pixel>&
 TEST(FastEngine, OneLevelOnFramesAroundMultiplesOfTheDistance) {
   uint64_t seed = 100;
   for (uint32_t e : {1u, 2u, 3u, 4u, 5u, 8u}) {
-    for (uint32_t width : {1u, e, e + 1, 2 * e - 1, 2 * e, 2 * e + 1, 5 * e, 5 * e + 1, 7 * e - 1}) {
+    for (uint32_t width :
+         {1u, e, e + 1, 2 * e - 1, 2 * e, 2 * e + 1, 5 * e, 5 * e + 1, 7 * e - 1}) {
       for (uint32_t height : {1u, e, e + 1, 2 * e, 2 * e + 1, 4 * e - 1, 6 * e}) {
         for (float f : {0.5f, 0.25f, 0.9f, -0.5f, 0.0f}) {
           for (Picture picture : {Picture::kAnyPixels, Picture::kTieProne, Picture::kNoisy}) {
