@@ -35,16 +35,18 @@ template <int kStride>
 inline __m128i Load4(const Pixel* p, uint64_t stride) {
   if (kStride == 1) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   if (kStride == 2) {
+    // p[0..3] and p[3..6]: nothing past the last of the four is read.
     const __m128 first = _mm_loadu_ps(reinterpret_cast<const float*>(p));
-    const __m128 second = _mm_loadu_ps(reinterpret_cast<const float*>(p + 4));
-    return _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128 second = _mm_loadu_ps(reinterpret_cast<const float*>(p + 3));
+    return _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 2, 0)));
   }
   return _mm_set_epi32(static_cast<int>(p[3 * stride]), static_cast<int>(p[2 * stride]),
                        static_cast<int>(p[stride]), static_cast<int>(p[0]));
 }
 
-// At stride 2 the pixels between are written back as they were; only the
-// frame's own thread touches them, and nothing reads them in between.
+// At stride 2 the pixels between are written back as they were (p[3] twice);
+// only the frame's own thread touches them, and nothing past the last of the
+// four is touched.
 template <int kStride>
 inline void Store4(Pixel* p, uint64_t stride, __m128i v) {
   if (kStride == 1) {
@@ -54,13 +56,13 @@ inline void Store4(Pixel* p, uint64_t stride, __m128i v) {
   if (kStride == 2) {
     auto* at = reinterpret_cast<float*>(p);
     const __m128 values = _mm_castsi128_ps(v);
-    const __m128 first = _mm_loadu_ps(at);
-    const __m128 second = _mm_loadu_ps(at + 4);
-    // Even lanes from values, odd lanes from what was there.
-    const __m128 lowPairs = _mm_shuffle_ps(values, first, _MM_SHUFFLE(3, 1, 1, 0));
-    const __m128 highPairs = _mm_shuffle_ps(values, second, _MM_SHUFFLE(3, 1, 3, 2));
-    _mm_storeu_ps(at, _mm_shuffle_ps(lowPairs, lowPairs, _MM_SHUFFLE(3, 1, 2, 0)));
-    _mm_storeu_ps(at + 4, _mm_shuffle_ps(highPairs, highPairs, _MM_SHUFFLE(3, 1, 2, 0)));
+    const __m128 first = _mm_loadu_ps(at);       // p0 p1 p2 p3
+    const __m128 second = _mm_loadu_ps(at + 3);  // p3 p4 p5 p6
+    // v0 v1 p1 p3, then v0 p1 v1 p3; v2 v3 p3 p5, then p3 v2 p5 v3.
+    const __m128 low = _mm_shuffle_ps(values, first, _MM_SHUFFLE(3, 1, 1, 0));
+    const __m128 high = _mm_shuffle_ps(values, second, _MM_SHUFFLE(2, 0, 3, 2));
+    _mm_storeu_ps(at, _mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 1, 2, 0)));
+    _mm_storeu_ps(at + 3, _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 3, 0, 2)));
     return;
   }
   for (int i = 0; i < 4; ++i) {
