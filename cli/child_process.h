@@ -1,0 +1,70 @@
+// A program run beside us with its standard streams as pipes: the way the
+// tool drives ffmpeg, always from an argument vector and never a shell.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vasquil_cli {
+
+struct ChildStreams {
+  bool feedInput = false;   // we write its standard input
+  bool readOutput = false;  // we read its standard output
+};
+
+class ChildProcess {
+ public:
+  enum class StartFailure { kNone, kProgramNotFound, kOther };
+
+  // Starts arguments[0], looked up on the search path. `environment`, when
+  // given, is the child's whole environment ("NAME=value" entries). The
+  // child's error stream is collected and can be read after Wait().
+  static std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& arguments,
+                                             ChildStreams streams, StartFailure* failure,
+                                             std::string* error,
+                                             const std::vector<std::string>* environment = nullptr);
+
+  // Stops a child that was not waited for, so that no process outlives us.
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool WriteAll(const void* data, size_t size);
+  // Fills `data` unless the stream ends first; returns the bytes read.
+  size_t ReadFull(void* data, size_t size);
+  std::string ReadAll();
+  void CloseInput();
+  // The exit status; -1 when the child ended by a signal or cannot be waited for.
+  int Wait();
+  // The child's error stream, after Wait(); its last line says most.
+  const std::string& errorOutput() const { return errorOutput_; }
+  std::string LastErrorLine() const;
+
+ private:
+  ChildProcess() = default;
+  void CollectErrors();
+
+#if defined(_WIN32)
+  void* process_ = nullptr;
+  void* input_ = nullptr;
+  void* output_ = nullptr;
+  void* errors_ = nullptr;
+#else
+  int pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  int errors_ = -1;
+#endif
+  bool waited_ = false;
+  int status_ = -1;
+  std::thread errorReader_;
+  std::string errorOutput_;
+};
+
+// The command line a Windows program parses back into `arguments`.
+std::string QuoteWindowsCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace vasquil_cli

@@ -1,0 +1,30 @@
+// What the user asked for on the command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vasquil_cli {
+
+struct CommandLine {
+  std::string input;
+  std::string output;
+  std::string sideBySide;
+  std::string module;  // empty: the module file beside the program
+  std::string videoCodec;
+  std::optional<int32_t> threshold;  // thousandths
+  std::optional<int32_t> spacing;
+  std::optional<std::string> script;
+  unsigned jobs = 0;  // 0: one per core
+  bool describe = false;
+  bool help = false;
+};
+
+// On failure `error` names the option or argument and what it expects.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLine,
+                      std::string* error);
+
+std::string UsageText();
+
+}  // namespace vasquil_cli

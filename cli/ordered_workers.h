@@ -1,0 +1,32 @@
+// Frames cleaned on several threads and handed on in the order they came.
+// One thread reads and writes; each worker cleans whole frames with its own
+// filter instance, so no instance is ever used by two threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vasquil_cli {
+
+struct FrameSlot {
+  int64_t index = 0;
+  std::vector<uint8_t> source;
+  std::vector<uint8_t> cleaned;
+  std::vector<uint8_t> sideBySide;
+};
+
+struct FrameSteps {
+  // Fills the slot's source with the next frame; false at the end.
+  std::function<bool(FrameSlot&)> read;
+  // Runs on worker `worker` (0 to workers - 1), never on two slots at once
+  // for one worker.
+  std::function<void(unsigned worker, FrameSlot&)> clean;
+  // Called in frame order, on the reading thread; false stops the run.
+  std::function<bool(const FrameSlot&)> write;
+};
+
+// Returns false when a write failed; frames read after that are dropped.
+bool RunInOrder(unsigned workers, const FrameSteps& steps);
+
+}  // namespace vasquil_cli

@@ -1,0 +1,30 @@
+// An output file that appears only when complete: everything is written to
+// a temporary file beside the target, which is renamed into place at the end
+// and removed when the run fails.
+#pragma once
+
+#include <string>
+
+namespace vasquil_cli {
+
+class PendingOutput {
+ public:
+  explicit PendingOutput(std::string target);
+  ~PendingOutput();
+  PendingOutput(const PendingOutput&) = delete;
+  PendingOutput& operator=(const PendingOutput&) = delete;
+
+  const std::string& target() const { return target_; }
+  // Keeps the target's extension last, for writers that go by it.
+  const std::string& temporary() const { return temporary_; }
+  // Checks that the target's folder exists before anything is written.
+  bool CheckFolder(std::string* error) const;
+  bool Commit(std::string* error);
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  bool committed_ = false;
+};
+
+}  // namespace vasquil_cli

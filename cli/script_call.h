@@ -1,0 +1,20 @@
+// A script call as the host saves it: "Config(500, 4)", or the whole line of
+// a saved script, "VirtualDub.video.filters.instance[0].Config(500, 4);".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vasquil_cli {
+
+struct ScriptCall {
+  std::string method;
+  std::vector<int32_t> arguments;
+};
+
+// On failure `error` says what was expected and at which column (from 1).
+bool ParseScriptCall(std::string_view text, ScriptCall* call, std::string* error);
+
+}  // namespace vasquil_cli

@@ -1,0 +1,141 @@
+// The tool's own parts that the program tests cannot reach one by one.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+#include "child_process.h"
+#include "ordered_workers.h"
+#include "progress_line.h"
+#include "script_call.h"
+
+namespace {
+
+using vasquil_cli::ParseScriptCall;
+using vasquil_cli::ScriptCall;
+
+TEST(ScriptCall, TakesTheCallAndTheSavedScriptLine) {
+  struct Case {
+    const char* text;
+    const char* method;
+    std::vector<int32_t> arguments;
+  };
+  const Case cases[] = {
+      {"Config(500, 4)", "Config", {500, 4}},
+      {"  Config ( -33 ,+8 ) ; ", "Config", {-33, 8}},
+      {"VirtualDub.video.filters.instance[0].Config(950, 16);", "Config", {950, 16}},
+      {"VirtualDub.video.filters.instance[ 12 ].Config(1,2)", "Config", {1, 2}},
+      {"Config(-2147483648, 2147483647)", "Config", {INT32_MIN, INT32_MAX}},
+      {"Reset()", "Reset", {}},
+  };
+  for (const Case& c : cases) {
+    ScriptCall call;
+    std::string error;
+    ASSERT_TRUE(ParseScriptCall(c.text, &call, &error)) << c.text << ": " << error;
+    EXPECT_EQ(call.method, c.method) << c.text;
+    EXPECT_EQ(call.arguments, c.arguments) << c.text;
+  }
+}
+
+TEST(ScriptCall, SaysWhereAMalformedCallGoesWrong) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "expected a method name such as Config at column 1"},
+      {"Config", "expected '(' after Config at column 7"},
+      {"Config(500,)", "expected an integer at column 12"},
+      {"Config(2147483648, 4)", "integer out of range at column 8"},
+      {"Config(+-5, 4)", "expected an integer at column 8"},
+      {"a.b[x].Config(1, 2)", "expected an instance number at column 5"},
+      {"a[1.Config(1, 2)", "expected ']' at column 4"},
+      {"a..Config(1, 2)", "expected a method name such as Config at column 3"},
+      {"Config(1, 2);;", "unexpected text after the call at column 14"},
+  };
+  for (const auto& [text, message] : cases) {
+    ScriptCall call;
+    std::string error;
+    EXPECT_FALSE(ParseScriptCall(text, &call, &error)) << text;
+    EXPECT_EQ(error, message) << text;
+  }
+}
+
+// As a Windows program splits its command line back into arguments.
+TEST(WindowsCommandLine, QuotesOnlyWhatNeedsQuoting) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"ffmpeg", "-i", "file:C:\\in.mp4"}, "ffmpeg -i file:C:\\in.mp4"},
+      {{"a b", ""}, "\"a b\" \"\""},
+      {{"say \"hi\""}, "\"say \\\"hi\\\"\""},
+      {{"C:\\my dir\\"}, "\"C:\\my dir\\\\\""},
+      {{"a\\\\\"b c"}, "\"a\\\\\\\\\\\"b c\""},
+      {{"back\\slash"}, "back\\slash"},
+      {{"tab\there"}, "\"tab\there\""},
+  };
+  for (const auto& [arguments, line] : cases) {
+    EXPECT_EQ(vasquil_cli::QuoteWindowsCommandLine(arguments), line) << line;
+  }
+}
+
+TEST(OrderedWorkers, EveryFrameOnceByOneWorkerAndOutInOrder) {
+  for (unsigned workers : {1u, 3u, 8u}) {
+    constexpr int64_t kFrames = 200;
+    int64_t read = 0;
+    std::vector<int64_t> written;
+    std::mutex seenMutex;
+    std::set<unsigned> workersSeen;
+    std::vector<std::atomic<int>> busy(workers);
+    std::atomic<bool> sharedWorker{false};
+    vasquil_cli::FrameSteps steps;
+    steps.read = [&](vasquil_cli::FrameSlot& slot) {
+      if (read == kFrames) return false;
+      slot.source.assign(1, static_cast<uint8_t>(read++));
+      return true;
+    };
+    steps.clean = [&](unsigned worker, vasquil_cli::FrameSlot& slot) {
+      if (busy[worker]++ != 0) sharedWorker = true;
+      // Uneven work, so later frames often finish first.
+      volatile uint64_t spin = 0;
+      for (int i = 0; i < (slot.index % 7) * 2000; ++i) spin = spin + static_cast<uint64_t>(i);
+      slot.cleaned.assign(1, static_cast<uint8_t>(slot.source[0] + 1));
+      {
+        std::lock_guard lock(seenMutex);
+        workersSeen.insert(worker);
+      }
+      --busy[worker];
+    };
+    steps.write = [&](const vasquil_cli::FrameSlot& slot) {
+      EXPECT_EQ(slot.cleaned[0], static_cast<uint8_t>(slot.index + 1));
+      written.push_back(slot.index);
+      return true;
+    };
+    EXPECT_TRUE(vasquil_cli::RunInOrder(workers, steps));
+    std::vector<int64_t> inOrder(kFrames);
+    for (int64_t i = 0; i < kFrames; ++i) inOrder[i] = i;
+    EXPECT_EQ(written, inOrder) << workers << " workers";
+    EXPECT_FALSE(sharedWorker);
+    for (unsigned worker : workersSeen) EXPECT_LT(worker, workers);
+  }
+}
+
+TEST(OrderedWorkers, AFailedWriteStopsTheRun) {
+  int64_t read = 0, writes = 0;
+  vasquil_cli::FrameSteps steps;
+  steps.read = [&](vasquil_cli::FrameSlot&) { return read++ < 1000; };
+  steps.clean = [](unsigned, vasquil_cli::FrameSlot&) {};
+  steps.write = [&](const vasquil_cli::FrameSlot& slot) {
+    ++writes;
+    return slot.index < 4;
+  };
+  EXPECT_FALSE(vasquil_cli::RunInOrder(4, steps));
+  EXPECT_EQ(writes, 5);
+  EXPECT_LT(read, 1000);
+}
+
+TEST(ProgressLine, ShowsFramesRateAndTimeLeft) {
+  using vasquil_cli::ProgressLine;
+  EXPECT_EQ(ProgressLine::Format(120, 300, 4.0), "frames 120/300, 30.0 fps, 0:06 left");
+  EXPECT_EQ(ProgressLine::Format(10, 5000, 2.0), "frames 10/5000, 5.0 fps, 16:38 left");
+  EXPECT_EQ(ProgressLine::Format(300, 300, 10.0), "frames 300/300, 30.0 fps, 0:00 left");
+  EXPECT_EQ(ProgressLine::Format(0, 300, 0.0), "frames 0/300, 0.0 fps");
+  EXPECT_EQ(ProgressLine::Format(42, 0, 2.0), "frames 42, 21.0 fps");
+}
+
+}  // namespace
