@@ -6,6 +6,7 @@
 #include "engine/channel_tests.h"
 #include "engine/cross_keep_test.h"
 #include "engine/pair_keep_table.h"
+#include "engine/ratio_vectors.h"
 #include "interesting_values.h"
 #include "support/synthetic_frames.h"
 
@@ -75,6 +76,50 @@ TEST(CrossKeepTest, RoundedRatiosDecideAtEquality) {
   EXPECT_FALSE(fast::CrossKeepTest(0.5f).ChannelKeeps(0, 7, 0, 9));
   EXPECT_FALSE(fast::CrossKeepTest(-0.5f).ChannelKeeps(0, 7, 0, 9));
   EXPECT_TRUE(fast::CrossKeepTest(-0.5f).ChannelKeeps(0, 7, 3, 9));
+}
+
+// Four pixels at a time: a pixel the vectors call certain must go the plain
+// test's way, and on natural values nearly every pixel must be certain.
+TEST(RatioVectors, CertainVerdictsAgreeWithThePlainTests) {
+  vasquil_test::FrameRandom random(43);
+  const auto pixels = [&](bool tieProne) {
+    Pixel p[4];
+    for (Pixel& pixel : p) {
+      pixel = tieProne ? vasquil_test::TieProneFrame(1, 1, random.Next())[0] : random.Next();
+    }
+    return _mm_set_epi32(static_cast<int>(p[3]), static_cast<int>(p[2]), static_cast<int>(p[1]),
+                         static_cast<int>(p[0]));
+  };
+  const auto lane = [](__m128i v, int i) {
+    alignas(16) Pixel p[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+    return p[i];
+  };
+  for (float f : vasquil_test::InterestingThresholds()) {
+    const fast::RatioBounds bounds = fast::MakeRatioBounds(f);
+    if (!bounds.usable) continue;
+    int undecided = 0;
+    for (int i = 0; i < 20000; ++i) {
+      const bool tieProne = i % 2 == 0;
+      const __m128i a = pixels(tieProne), b = pixels(tieProne), c = pixels(tieProne),
+                    d = pixels(tieProne);
+      const fast::Ratios4 pairs = fast::PairRatios(a, b);
+      const fast::Ratios4 crosses = fast::CrossRatios(a, b, c, d);
+      const unsigned pairKeeps = pairs.Keeps(bounds), pairBlends = pairs.Blends(bounds);
+      const unsigned crossKeeps = crosses.Keeps(bounds), crossBlends = crosses.Blends(bounds);
+      for (int p = 0; p < 4; ++p) {
+        const bool pairTest = PairTest(lane(a, p), lane(b, p), f);
+        const bool crossTest = CrossTest(lane(a, p), lane(b, p), lane(c, p), lane(d, p), f);
+        ASSERT_FALSE(((pairKeeps >> p) & 1) && !pairTest) << "f " << f;
+        ASSERT_FALSE(((pairBlends >> p) & 1) && pairTest) << "f " << f;
+        ASSERT_FALSE(((crossKeeps >> p) & 1) && !crossTest) << "f " << f;
+        ASSERT_FALSE(((crossBlends >> p) & 1) && crossTest) << "f " << f;
+        undecided +=
+            !(((pairKeeps | pairBlends) >> p) & 1) + !(((crossKeeps | crossBlends) >> p) & 1);
+      }
+    }
+    EXPECT_LT(undecided, 20000 * 4 * 2 / 20) << "f " << f;
+  }
 }
 
 }  // namespace
