@@ -5,8 +5,8 @@
 
 #include "../binding/filter_procedures.h"
 #include "../binding/module_state.h"
-#include "engine.h"
 #include "../platform/floating_point_state.h"
+#include "engine.h"
 
 namespace {
 
@@ -19,10 +19,9 @@ void CopyWhole(HostBitmap* destination, HostBitmap* source) {
 // The engine reads the frames as gapless 32-bit arrays of the source's size,
 // so it runs only when both bitmaps are exactly that.
 bool CanClean(const HostBitmap& source, const HostBitmap& destination) {
-  return source.pixels != nullptr && source.width > 0 && source.height > 0 &&
-         source.depth == 32 && destination.width == source.width &&
-         destination.height == source.height && destination.depth == source.depth &&
-         vasquil::hostClassTables.bitmapClassTable != nullptr;
+  return source.pixels != nullptr && source.width > 0 && source.height > 0 && source.depth == 32 &&
+         destination.width == source.width && destination.height == source.height &&
+         destination.depth == source.depth && vasquil::hostClassTables.bitmapClassTable != nullptr;
 }
 
 // The working memory's byte size, or 0 where it cannot be addressed here.
@@ -61,10 +60,9 @@ extern "C" int VASQUIL_CDECL FilterRun(const HostActivation* activation) {
   working->initOverMemory(memory, destination->width, destination->height, destination->depth);
   CopyWhole(working, source);
 
-  const vasquil::FrameBuffers frame{static_cast<const Pixel*>(source->pixels),
-                                    static_cast<Pixel*>(working->pixels),
-                                    static_cast<uint32_t>(source->width),
-                                    static_cast<uint32_t>(source->height)};
+  const vasquil::FrameBuffers frame{
+      static_cast<const Pixel*>(source->pixels), static_cast<Pixel*>(working->pixels),
+      static_cast<uint32_t>(source->width), static_cast<uint32_t>(source->height)};
   vasquil::CleanFrame(frame, settings.threshold, settings.spacing);
 
   CopyWhole(destination, working);

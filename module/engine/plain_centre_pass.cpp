@@ -15,9 +15,9 @@ void CentrePass(const FrameBuffers& frame, uint32_t e, float f) {
       const Pixel below = frame.WorkingAt(at + step * w);
       const Pixel left = frame.WorkingAt(at - step);
       const Pixel right = frame.WorkingAt(at + step);
-      frame.working[at] =
-          CrossTest(above, below, left, right, f) ? frame.source[at]
-                                                  : AverageFour(above, below, left, right);
+      frame.working[at] = CrossTest(above, below, left, right, f)
+                              ? frame.source[at]
+                              : AverageFour(above, below, left, right);
     }
   }
 }

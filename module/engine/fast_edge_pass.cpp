@@ -1,0 +1,83 @@
+#include "channel_tests.h"
+#include "fast_passes.h"
+
+namespace vasquil::fast {
+namespace {
+
+inline void PairStep(const Pixel* source, Pixel* working, uint64_t target, Pixel n1, Pixel n2,
+                     const PairKeepTable& pairs) {
+  working[target] = pairs.Keeps(n1, n2) ? source[target] : AveragePair(n1, n2);
+}
+
+// Targets row + k, row + k + e, ... while k < end, four at a time; returns the
+// first k not done. The decisions of the four are vectors; the few that fall
+// on a tie are redone one by one from the table.
+template <int kStride>
+uint64_t PairSteps4(const Pixel* source, Pixel* working, uint64_t row, uint64_t k, uint64_t end,
+                    uint64_t e, const LevelTests& tests) {
+  using ratio_vectors::Load4;
+  using ratio_vectors::Store4;
+  // A copy the compiler can keep in registers across the stores.
+  const RatioBounds bounds = tests.bounds;
+  for (; k + 3 * e < end; k += 4 * e) {
+    const uint64_t at = row + k;
+    const __m128i n1 = Load4<kStride>(source + at - e, e);
+    const __m128i n2 = Load4<kStride>(source + at + e, e);
+    const Ratios4 ratios = PairRatios(n1, n2);
+    const unsigned keepBits = ratios.Keeps(bounds);
+    if (keepBits == 0xF) {
+      Store4<kStride>(working + at, e, Load4<kStride>(source + at, e));
+      continue;
+    }
+    const __m128i keeps = _mm_set_epi32(
+        -static_cast<int>((keepBits >> 3) & 1), -static_cast<int>((keepBits >> 2) & 1),
+        -static_cast<int>((keepBits >> 1) & 1), -static_cast<int>(keepBits & 1));
+    Store4<kStride>(working + at, e,
+                    _mm_or_si128(_mm_and_si128(keeps, Load4<kStride>(source + at, e)),
+                                 _mm_andnot_si128(keeps, AveragePairs(n1, n2))));
+    const unsigned undecided = ~(keepBits | ratios.Blends(bounds)) & 0xF;
+    for (unsigned i = 0; i < 4; ++i) {
+      if (undecided & (1u << i)) {
+        const uint64_t target = at + i * e;
+        PairStep(source, working, target, source[target - e], source[target + e], tests.pairs);
+      }
+    }
+  }
+  return k;
+}
+
+}  // namespace
+
+void EdgeRow(const FrameBuffers& frame, uint64_t r, uint64_t e, const LevelTests& tests) {
+  const Pixel* source = frame.source;
+  Pixel* working = frame.working;
+  const PairKeepTable& pairs = tests.pairs;
+  const uint64_t w = frame.width;
+  const uint64_t h = frame.height;
+  const uint64_t row = r * w;
+
+  if (r >= e) {
+    const Pixel below = r + e < h ? source[row + e * w] : frame.SourceBeyondEnd(row + e * w);
+    PairStep(source, working, row, source[row - e * w], below, pairs);
+  }
+  if (e >= w) return;
+
+  // Second neighbours wrap into the next row, which exists except on the last
+  // row; there the ones past the row's end lie past the frame.
+  const uint64_t inFrameEnd = r + 1 < h ? w : w - e;
+  uint64_t k = e;
+  if (tests.bounds.usable) {
+    k = e == 1   ? PairSteps4<1>(source, working, row, k, inFrameEnd, e, tests)
+        : e == 2 ? PairSteps4<2>(source, working, row, k, inFrameEnd, e, tests)
+                 : PairSteps4<0>(source, working, row, k, inFrameEnd, e, tests);
+  }
+  for (; k < inFrameEnd; k += e) {
+    PairStep(source, working, row + k, source[row + k - e], source[row + k + e], pairs);
+  }
+  for (; k < w; k += e) {
+    PairStep(source, working, row + k, source[row + k - e], frame.SourceBeyondEnd(row + k + e),
+             pairs);
+  }
+}
+
+}  // namespace vasquil::fast

@@ -1,0 +1,33 @@
+// One grid row of each pass of a level, for the fast engine's row order.
+#pragma once
+
+#include <cstdint>
+
+#include "cross_keep_test.h"
+#include "frame_buffers.h"
+#include "pair_keep_table.h"
+#include "ratio_vectors.h"
+
+namespace vasquil::fast {
+
+// Everything a level decides with, built once per level.
+struct LevelTests {
+  explicit LevelTests(float f) : pairs(f), cross(f), bounds(MakeRatioBounds(f)) {}
+  PairKeepTable pairs;
+  CrossKeepTest cross;
+  RatioBounds bounds;
+};
+
+// The edge pass's final values in grid row r: the horizontal pair at every
+// grid column from e on and, from row e on, the vertical pair in column 0.
+// The vertical results at the other columns are not computed at all, since
+// the horizontal ones replace them.
+void EdgeRow(const FrameBuffers& frame, uint64_t r, uint64_t e, const LevelTests& tests);
+
+// The centre pass over grid row p (e <= p <= height - e). It reads grid rows
+// p - e, p and p + e of the working frame and, at e = 1, the first pixel of
+// row p + 1, so the edge rows up to p + e must be done and no centre row
+// below p.
+void CentreRow(const FrameBuffers& frame, uint64_t p, uint64_t e, const LevelTests& tests);
+
+}  // namespace vasquil::fast

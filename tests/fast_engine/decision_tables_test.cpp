@@ -1,0 +1,126 @@
+// The fast engine's per-level decisions against the plain primitives, channel
+// by channel: the pair table for every pair of channel values, the cross test
+// on tie-prone and on arbitrary channel values.
+#include <gtest/gtest.h>
+
+#include "engine/channel_tests.h"
+#include "engine/cross_keep_test.h"
+#include "engine/pair_keep_table.h"
+#include "engine/ratio_vectors.h"
+#include "interesting_values.h"
+#include "support/synthetic_frames.h"
+
+namespace vasquil {
+namespace {
+
+TEST(PairKeepTable, EveryPairOfChannelValuesAtEveryKindOfThreshold) {
+  for (float f : vasquil_test::InterestingThresholds()) {
+    const fast::PairKeepTable table(f);
+    for (uint32_t a = 0; a < 256; ++a) {
+      for (uint32_t b = 0; b < 256; ++b) {
+        ASSERT_EQ(table.ChannelKeeps(a, b), Exceeds(ChannelRatio(a, b), f))
+            << "a " << a << " b " << b << " f " << f;
+      }
+    }
+  }
+}
+
+struct Quad {
+  uint32_t above, below, left, right;
+};
+
+void ExpectSameAsPlain(const fast::CrossKeepTest& cross, const Quad& q, float f) {
+  ASSERT_EQ(cross.ChannelKeeps(q.above, q.below, q.left, q.right),
+            CrossChannelKeeps(q.above, q.below, q.left, q.right, f))
+      << q.above << " " << q.below << " " << q.left << " " << q.right << " f " << f;
+}
+
+TEST(CrossKeepTest, TieProneAndArbitraryChannelValues) {
+  vasquil_test::FrameRandom random(41);
+  const auto tieProne = [&] { return vasquil_test::TieProneChannel(random.Next()); };
+  const auto any = [&] { return random.Below(256); };
+  for (float f : vasquil_test::InterestingThresholds()) {
+    const fast::CrossKeepTest cross(f);
+    for (int i = 0; i < 100000; ++i) {
+      ExpectSameAsPlain(cross, {tieProne(), tieProne(), tieProne(), tieProne()}, f);
+      ExpectSameAsPlain(cross, {any(), any(), any(), any()}, f);
+      // Close values: the ratios a natural picture gives.
+      const uint32_t base = any();
+      const auto near = [&] { return std::min(255u, base + random.Below(9)); };
+      ExpectSameAsPlain(cross, {near(), near(), near(), near()}, f);
+    }
+  }
+}
+
+TEST(CrossKeepTest, EveryVerticalPairAtTheTieThresholds) {
+  vasquil_test::FrameRandom random(42);
+  for (float f : {0.5f, 0.625f, 0.25f, 0.75f}) {
+    const fast::CrossKeepTest cross(f);
+    for (int sample = 0; sample < 16; ++sample) {
+      const uint32_t left = vasquil_test::TieProneChannel(random.Next());
+      const uint32_t right = vasquil_test::TieProneChannel(random.Next());
+      for (uint32_t above = 0; above < 256; ++above) {
+        for (uint32_t below = 0; below < 256; ++below) {
+          ExpectSameAsPlain(cross, {above, below, left, right}, f);
+          ExpectSameAsPlain(cross, {left, right, above, below}, f);
+        }
+      }
+    }
+  }
+}
+
+// The worked examples where the last bit of the rounded ratios decides.
+TEST(CrossKeepTest, RoundedRatiosDecideAtEquality) {
+  EXPECT_TRUE(fast::CrossKeepTest(0.625f).ChannelKeeps(5, 9, 8, 9));
+  EXPECT_FALSE(fast::CrossKeepTest(0.5f).ChannelKeeps(2, 4, 5, 5));
+  EXPECT_FALSE(fast::CrossKeepTest(0.5f).ChannelKeeps(0, 7, 0, 9));
+  EXPECT_FALSE(fast::CrossKeepTest(-0.5f).ChannelKeeps(0, 7, 0, 9));
+  EXPECT_TRUE(fast::CrossKeepTest(-0.5f).ChannelKeeps(0, 7, 3, 9));
+}
+
+// Four pixels at a time: a pixel the vectors call certain must go the plain
+// test's way, and on natural values nearly every pixel must be certain.
+TEST(RatioVectors, CertainVerdictsAgreeWithThePlainTests) {
+  vasquil_test::FrameRandom random(43);
+  const auto pixels = [&](bool tieProne) {
+    Pixel p[4];
+    for (Pixel& pixel : p) {
+      pixel = tieProne ? vasquil_test::TieProneFrame(1, 1, random.Next())[0] : random.Next();
+    }
+    return _mm_set_epi32(static_cast<int>(p[3]), static_cast<int>(p[2]), static_cast<int>(p[1]),
+                         static_cast<int>(p[0]));
+  };
+  const auto lane = [](__m128i v, int i) {
+    alignas(16) Pixel p[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+    return p[i];
+  };
+  for (float f : vasquil_test::InterestingThresholds()) {
+    const fast::RatioBounds bounds = fast::MakeRatioBounds(f);
+    if (!bounds.usable) continue;
+    int undecided = 0;
+    for (int i = 0; i < 20000; ++i) {
+      const bool tieProne = i % 2 == 0;
+      const __m128i a = pixels(tieProne), b = pixels(tieProne), c = pixels(tieProne),
+                    d = pixels(tieProne);
+      const fast::Ratios4 pairs = fast::PairRatios(a, b);
+      const fast::Ratios4 crosses = fast::CrossRatios(a, b, c, d);
+      const unsigned pairKeeps = pairs.Keeps(bounds), pairBlends = pairs.Blends(bounds);
+      const unsigned crossKeeps = crosses.Keeps(bounds), crossBlends = crosses.Blends(bounds);
+      for (int p = 0; p < 4; ++p) {
+        const bool pairTest = PairTest(lane(a, p), lane(b, p), f);
+        const bool crossTest = CrossTest(lane(a, p), lane(b, p), lane(c, p), lane(d, p), f);
+        ASSERT_FALSE(((pairKeeps >> p) & 1) && !pairTest) << "f " << f;
+        ASSERT_FALSE(((pairBlends >> p) & 1) && pairTest) << "f " << f;
+        ASSERT_FALSE(((crossKeeps >> p) & 1) && !crossTest) << "f " << f;
+        ASSERT_FALSE(((crossBlends >> p) & 1) && crossTest) << "f " << f;
+        undecided +=
+            !(((pairKeeps | pairBlends) >> p) & 1) + !(((crossKeeps | crossBlends) >> p) & 1);
+      }
+    }
+    EXPECT_LT(undecided, 20000 * 4 * 2 / 20) << "f " << f;
+  }
+}
+
+}  // namespace
+}  // namespace vasquil
