@@ -3,14 +3,24 @@
 // together, while the rows they touch are still in the cache.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "frame_buffers.h"
 
 namespace vasquil::fast {
 
+struct LevelSpec {
+  uint32_t e;  // half-spacing
+  float f;     // level threshold
+};
+
 // One level: the edge pass and then the centre pass at half-spacing e.
 void RunLevel(const FrameBuffers& frame, uint32_t e, float f);
+
+// The levels in order, with the same result as running them one after the
+// other, but in one sweep down the frame.
+void RunLevelsTogether(const FrameBuffers& frame, const LevelSpec* levels, size_t count);
 
 // Runs every level on a working frame that already holds the source.
 void RunLevels(const FrameBuffers& frame, float threshold, int32_t spacing);

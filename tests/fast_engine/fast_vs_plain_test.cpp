@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/fast_engine.h"
 #include "engine/plain_engine.h"
@@ -93,6 +95,44 @@ TEST(FastEngine, OneLevelOnFramesAroundMultiplesOfTheDistance) {
             ExpectSameLevel(source, working, width, height, e, f);
           }
         }
+      }
+    }
+  }
+}
+
+// The last level alone decides the output, so whole runs cannot show a
+// fault in how the earlier levels share their sweep; schedules that stop
+// before it, from a working frame unlike the source, can.
+TEST(FastEngine, LevelsSweptTogetherMatchLevelsOneAfterAnother) {
+  using Schedule = std::vector<fast::LevelSpec>;
+  const Schedule schedules[] = {
+      {{2, 0.25f}},
+      {{4, 0.0625f}, {2, 0.25f}},
+      {{32, 0.3f}, {16, 0.2f}, {8, 0.9f}, {4, 0.5f}, {2, 0.7f}},
+      {{5, 0.1f}, {2, 0.4f}},
+      {{6, 0.6f}, {3, 0.8f}},
+      {{3, 0.9f}, {1, 0.2f}, {2, 0.5f}, {1, 0.95f}},
+      {{1, 0.5f}, {1, 0.9f}, {1, 0.3f}},
+  };
+  uint64_t seed = 150;
+  for (const Schedule& schedule : schedules) {
+    for (auto [width, height] : {std::pair{37u, 101u}, {64u, 64u}, {12u, 200u}, {200u, 9u}}) {
+      for (Picture picture : {Picture::kAnyPixels, Picture::kNoisy, Picture::kTieProne}) {
+        const auto source = MakeFrame(picture, width, height, ++seed);
+        const auto working = vasquil_test::RandomFrame(width, height, ++seed);
+        ExpectSameFrames(
+            source, working, width, height,
+            [&](const FrameBuffers& frame) {
+              fast::RunLevelsTogether(frame, schedule.data(), schedule.size());
+            },
+            [&](const FrameBuffers& frame) {
+              for (const fast::LevelSpec& level : schedule) {
+                plain::EdgePass(frame, level.e, level.f);
+                plain::CentrePass(frame, level.e, level.f);
+              }
+            },
+            "levels swept together, first e " + std::to_string(schedule.front().e) + ", " +
+                Describe(width, height, 0, 0));
       }
     }
   }
