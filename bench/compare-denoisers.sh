@@ -128,23 +128,36 @@ sizes=("0:640x480:307200" "1:1920x1080:2073600" "2:3840x2160:8294400")
   echo
   echo "## The command-line tool on video"
   echo
-  echo "\`vasquil\` on the clip above, decoding and encoding through ffmpeg pipes (output"
-  echo "\`-c:v rawvideo\` into NUT, so the encoder costs little), wall time of the whole run."
+  echo "\`vasquil\` on the clip above, first decoded once into raw 32-bit frames in NUT, so"
+  echo "that what is timed is the tool and its two ffmpeg pipes rather than the H.264"
+  echo "decoder; output \`-c:v rawvideo\` into NUT, so the encoder costs little. Wall time of"
+  echo "the whole run. The last row is ffmpeg alone piping the same frames from one"
+  echo "ffmpeg into another, with no cleaning: the ceiling that the pipes set."
   echo
   echo "| cores given | workers | seconds | frames per second |"
   echo "|---|---|---|---|"
-  for spec in "0-3:1" "0-3:4" "all:1" "all:4"; do
-    cpus=${spec%%:*}
-    jobs=${spec#*:}
-    pin=()
-    label=$cores
-    if [ "$cpus" != all ]; then pin=(taskset -c "$cpus"); label=4; fi
+  raw=$work/clip-1080p-raw.nut
+  [ -s "$raw" ] || "${ffmpeg[@]}" -v error -i "$clip" -c:v rawvideo -pix_fmt bgra "$raw"
+  timed() {  # label, workers, then the command
+    local label=$1 jobs=$2
+    shift 2
+    local start end seconds
     start=$(date +%s.%N)
-    "${pin[@]}" "$tool" "$clip" "$work/out.nut" --jobs "$jobs" --video-codec rawvideo >/dev/null 2>&1
+    "$@" >/dev/null 2>&1
     end=$(date +%s.%N)
     seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
     echo "| $label | $jobs | $seconds | $(awk -v f="$clip_frames" -v s="$seconds" 'BEGIN { printf "%.1f", f / s }') |"
+  }
+  for jobs in 1 2 4; do
+    timed 4 "$jobs" taskset -c 0-3 "$tool" "$raw" "$work/out.nut" --jobs "$jobs" --video-codec rawvideo
   done
+  for jobs in 1 4 8; do
+    timed "$cores" "$jobs" "$tool" "$raw" "$work/out.nut" --jobs "$jobs" --video-codec rawvideo
+  done
+  timed "$cores" "ffmpeg to ffmpeg, no cleaning" bash -c \
+    'ffmpeg -v error -nostdin -i "$1" -f rawvideo -pix_fmt bgra - |
+     ffmpeg -v error -nostdin -y -f rawvideo -pix_fmt bgra -s 1920x1080 -i - -c:v rawvideo "$2"' \
+    _ "$raw" "$work/out.nut"
   rm -f "$work/out.nut"
 } >"$doc"
 echo "wrote $doc" >&2

@@ -206,6 +206,8 @@ ChildProcess::~ChildProcess() {
 
 namespace {
 
+constexpr int kFramePipeBytes = 1 << 20;
+
 void CloseIfOpen(int* fd) {
   if (*fd >= 0) close(*fd);
   *fd = -1;
@@ -234,6 +236,11 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     *error = std::string("cannot make a pipe: ") + std::strerror(errno);
     closeAll();
     return nullptr;
+  }
+  // Frames are megabytes; a larger pipe takes one in fewer turns between
+  // the processes. Where the system refuses, the default size still works.
+  for (int end : {inputPipe[1], outputPipe[0]}) {
+    if (end >= 0) fcntl(end, F_SETPIPE_SZ, kFramePipeBytes);
   }
 
   posix_spawn_file_actions_t actions;

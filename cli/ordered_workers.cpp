@@ -7,19 +7,25 @@
 
 namespace vasquil_cli {
 
+// Reading, cleaning and writing all run at once: the calling thread reads
+// frames into free slots, the workers clean them, and a writing thread of
+// its own hands them on in order and frees their slots. Reading and writing
+// on separate threads keeps the two pipes busy together, which is what lets
+// more workers clean more frames a second.
 bool RunInOrder(unsigned workers, const FrameSteps& steps) {
-  // Enough frames in flight that no worker waits while the reading thread
-  // writes one out, and few enough to bound the memory.
-  const size_t slotCount = size_t{workers} * 2 + 1;
+  // Enough frames in flight that no worker waits while a frame is read or
+  // written, and few enough to bound the memory.
+  const size_t slotCount = size_t{workers} * 2 + 2;
   std::vector<FrameSlot> slots(slotCount);
-  std::vector<bool> done(slotCount, false);
-  std::deque<size_t> waiting;   // slots read and not yet taken by a worker
-  std::deque<size_t> inFlight;  // slots in frame order, read and not yet written
+  std::vector<bool> cleaned(slotCount, false);
+  std::deque<size_t> waiting;  // read, not yet taken by a worker
+  std::deque<size_t> order;    // read and not yet written, in frame order
   std::vector<size_t> freeSlots;
   for (size_t i = slotCount; i-- > 0;) freeSlots.push_back(i);
   std::mutex mutex;
-  std::condition_variable workReady, frameDone;
-  bool stopping = false;
+  std::condition_variable changed;
+  bool readingEnded = false;
+  bool writeFailed = false;
 
   std::vector<std::thread> threads;
   for (unsigned worker = 0; worker < workers; ++worker) {
@@ -28,60 +34,84 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps) {
         size_t slot;
         {
           std::unique_lock lock(mutex);
-          workReady.wait(lock, [&] { return stopping || !waiting.empty(); });
-          if (waiting.empty()) return;
+          changed.wait(lock, [&] { return writeFailed || readingEnded || !waiting.empty(); });
+          if (writeFailed || waiting.empty()) return;
           slot = waiting.front();
           waiting.pop_front();
         }
         steps.clean(worker, slots[slot]);
         {
           std::lock_guard lock(mutex);
-          done[slot] = true;
+          cleaned[slot] = true;
         }
-        frameDone.notify_one();
+        changed.notify_all();
       }
     });
   }
 
-  bool ok = true, ended = false;
-  int64_t next = 0;
-  while (ok) {
-    while (!ended && !freeSlots.empty()) {
-      const size_t slot = freeSlots.back();
-      slots[slot].index = next;
-      if (!steps.read(slots[slot])) {
-        ended = true;
-        break;
+  std::thread writer([&] {
+    for (;;) {
+      size_t slot;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] {
+          return (!order.empty() && cleaned[order.front()]) || (readingEnded && order.empty());
+        });
+        if (order.empty()) return;
+        slot = order.front();
+        order.pop_front();
       }
-      ++next;
-      freeSlots.pop_back();
+      const bool ok = steps.write(slots[slot]);
       {
         std::lock_guard lock(mutex);
-        done[slot] = false;
-        waiting.push_back(slot);
+        if (ok) {
+          freeSlots.push_back(slot);
+        } else {
+          writeFailed = true;
+        }
       }
-      inFlight.push_back(slot);
-      workReady.notify_one();
+      changed.notify_all();
+      if (!ok) return;
     }
-    if (inFlight.empty()) break;
-    const size_t oldest = inFlight.front();
+  });
+
+  for (int64_t next = 0;; ++next) {
+    size_t slot;
     {
       std::unique_lock lock(mutex);
-      frameDone.wait(lock, [&] { return done[oldest]; });
+      changed.wait(lock, [&] { return writeFailed || !freeSlots.empty(); });
+      if (writeFailed) break;
+      slot = freeSlots.back();
+      freeSlots.pop_back();
     }
-    ok = steps.write(slots[oldest]);
-    inFlight.pop_front();
-    freeSlots.push_back(oldest);
+    slots[slot].index = next;
+    const bool read = steps.read(slots[slot]);
+    {
+      std::lock_guard lock(mutex);
+      if (read) {
+        cleaned[slot] = false;
+        waiting.push_back(slot);
+        order.push_back(slot);
+      } else {
+        freeSlots.push_back(slot);
+      }
+    }
+    changed.notify_all();
+    if (!read) break;
   }
 
   {
     std::lock_guard lock(mutex);
-    stopping = true;
-    waiting.clear();
+    readingEnded = true;
+    // After a failed write nothing more is written: drop what is left so
+    // the writer does not wait for it.
+    if (writeFailed) order.clear();
   }
-  workReady.notify_all();
+  changed.notify_all();
+  writer.join();
   for (std::thread& thread : threads) thread.join();
-  return ok;
+  std::lock_guard lock(mutex);
+  return !writeFailed;
 }
 
 }  // namespace vasquil_cli

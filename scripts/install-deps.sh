@@ -11,7 +11,7 @@ packages=(
   wine wine64 wine32:i386
   xvfb x11-apps imagemagick
   ffmpeg libstb-dev
-  mate-backgrounds
+  mate-backgrounds jq
 )
 
 missing=()
