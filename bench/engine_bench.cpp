@@ -65,7 +65,16 @@ void PlainEngine(benchmark::State& state) {
   RunEngine(state, vasquil::plain::RunLevels);
 }
 void FastEngine(benchmark::State& state) {
-  RunEngine(state, vasquil::fast::RunLevels);
+  RunEngine(state, [](const vasquil::FrameBuffers& frame, float threshold, int32_t spacing) {
+    vasquil::fast::RunLevels(frame, threshold, spacing);
+  });
+}
+// The four-pixel vectors alone, as on processors without AVX2 and in the
+// Windows builds.
+void FastEngineFourWide(benchmark::State& state) {
+  RunEngine(state, [](const vasquil::FrameBuffers& frame, float threshold, int32_t spacing) {
+    vasquil::fast::RunLevels(frame, threshold, spacing, false);
+  });
 }
 
 vhost::LoadedModule& Module() {
@@ -125,6 +134,7 @@ void AllSizes(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> 
 BENCHMARK(CopyFloor)->Apply([](auto* b) { AllSizes(b, {0}); });
 BENCHMARK(PlainEngine)->Apply([](auto* b) { AllSizes(b, {4}); });
 BENCHMARK(FastEngine)->Apply([](auto* b) { AllSizes(b, {2, 4, 8, 16, 32, 64}); });
+BENCHMARK(FastEngineFourWide)->Apply([](auto* b) { AllSizes(b, {4}); });
 BENCHMARK(FilterRun)->Apply([](auto* b) { AllSizes(b, {2, 4, 64}); });
 
 }  // namespace

@@ -46,6 +46,37 @@ uint64_t PairSteps4(const Pixel* source, Pixel* working, uint64_t row, uint64_t 
   return k;
 }
 
+#if VASQUIL_WIDE_VECTORS
+// Targets row + k, k + 1, ... while k < end, eight at a time, at e = 1; as
+// PairSteps4, whose vectors these are twice as wide.
+VASQUIL_AVX2 uint64_t PairSteps8(const Pixel* source, Pixel* working, uint64_t row, uint64_t k,
+                                 uint64_t end, const LevelTests& tests) {
+  using namespace wide;
+  const Bounds8 bounds = Widen(tests.bounds);
+  for (; k + 7 < end; k += 8) {
+    const uint64_t at = row + k;
+    const __m256i n1 = Load8(source + at - 1);
+    const __m256i n2 = Load8(source + at + 1);
+    const Ratios8 ratios = PairRatios(n1, n2);
+    const __m256i keeps = ratios.KeepMask(bounds);
+    const unsigned keepBits = Bits(keeps);
+    if (keepBits == 0xFF) {
+      Store8(working + at, Load8(source + at));
+      continue;
+    }
+    Store8(working + at, _mm256_blendv_epi8(AveragePairs(n1, n2), Load8(source + at), keeps));
+    const unsigned undecided = ~(keepBits | ratios.Blends(bounds)) & 0xFF;
+    for (unsigned i = 0; i < 8; ++i) {
+      if (undecided & (1u << i)) {
+        const uint64_t target = at + i;
+        PairStep(source, working, target, source[target - 1], source[target + 1], tests.pairs);
+      }
+    }
+  }
+  return k;
+}
+#endif
+
 }  // namespace
 
 void EdgeRow(const FrameBuffers& frame, uint64_t r, uint64_t e, const LevelTests& tests) {
@@ -67,6 +98,9 @@ void EdgeRow(const FrameBuffers& frame, uint64_t r, uint64_t e, const LevelTests
   const uint64_t inFrameEnd = r + 1 < h ? w : w - e;
   uint64_t k = e;
   if (tests.bounds.usable) {
+#if VASQUIL_WIDE_VECTORS
+    if (e == 1 && tests.wide) k = PairSteps8(source, working, row, k, inFrameEnd, tests);
+#endif
     k = e == 1   ? PairSteps4<1>(source, working, row, k, inFrameEnd, e, tests)
         : e == 2 ? PairSteps4<2>(source, working, row, k, inFrameEnd, e, tests)
                  : PairSteps4<0>(source, working, row, k, inFrameEnd, e, tests);

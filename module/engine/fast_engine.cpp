@@ -20,10 +20,10 @@ constexpr uint64_t kBandRows = 16;
 // centre row as soon as the edge row e below it is done.
 class LevelSweep {
  public:
-  LevelSweep(const FrameBuffers& frame, const LevelSpec& level)
+  LevelSweep(const FrameBuffers& frame, const LevelSpec& level, bool allowWide)
       : frame_(frame),
         e_(level.e),
-        tests_(level.f),
+        tests_(level.f, allowWide),
         hasCentre_(2 * e_ <= frame.height && 2 * e_ <= frame.width) {}
 
   bool done() const { return done_; }
@@ -62,8 +62,8 @@ class LevelSweep {
 
 }  // namespace
 
-void RunLevel(const FrameBuffers& frame, uint32_t e, float f) {
-  LevelSweep sweep(frame, {e, f});
+void RunLevel(const FrameBuffers& frame, uint32_t e, float f, bool allowWide) {
+  LevelSweep sweep(frame, {e, f}, allowWide);
   sweep.RunUpTo(UINT64_MAX);
 }
 
@@ -73,10 +73,13 @@ void RunLevel(const FrameBuffers& frame, uint32_t e, float f) {
 // order as when each level ran over the whole frame before the next began.
 // One sweep serves all the levels while the rows they share are still in the
 // cache, where a sweep per level would bring them in again each time.
-void RunLevelsTogether(const FrameBuffers& frame, const LevelSpec* levels, size_t count) {
-  for (; count > kMostSweptTogether; --count, ++levels) RunLevel(frame, levels->e, levels->f);
+void RunLevelsTogether(const FrameBuffers& frame, const LevelSpec* levels, size_t count,
+                       bool allowWide) {
+  for (; count > kMostSweptTogether; --count, ++levels) {
+    RunLevel(frame, levels->e, levels->f, allowWide);
+  }
   std::array<std::optional<LevelSweep>, kMostSweptTogether> sweeps;
-  for (size_t i = 0; i < count; ++i) sweeps[i].emplace(frame, levels[i]);
+  for (size_t i = 0; i < count; ++i) sweeps[i].emplace(frame, levels[i], allowWide);
   for (uint64_t band = kBandRows; count > 0 && !sweeps[count - 1]->done(); band += kBandRows) {
     uint64_t limit = band;
     for (size_t i = 0; i < count; ++i) {
@@ -86,17 +89,17 @@ void RunLevelsTogether(const FrameBuffers& frame, const LevelSpec* levels, size_
   }
 }
 
-void RunLevels(const FrameBuffers& frame, float threshold, int32_t spacing) {
+void RunLevels(const FrameBuffers& frame, float threshold, int32_t spacing, bool allowWide) {
   std::array<LevelSpec, kMostSweptTogether> together{};
   size_t count = 0;
   ForEachLevel(spacing, threshold, [&](uint32_t e, float f) {
     if (e > kLargestSweptTogether) {
-      RunLevel(frame, e, f);
+      RunLevel(frame, e, f, allowWide);
     } else {
       together[count++] = {e, f};
     }
   });
-  RunLevelsTogether(frame, together.data(), count);
+  RunLevelsTogether(frame, together.data(), count, allowWide);
 }
 
 }  // namespace vasquil::fast

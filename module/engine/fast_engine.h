@@ -16,13 +16,17 @@ struct LevelSpec {
 };
 
 // One level: the edge pass and then the centre pass at half-spacing e.
-void RunLevel(const FrameBuffers& frame, uint32_t e, float f);
+void RunLevel(const FrameBuffers& frame, uint32_t e, float f, bool allowWide = true);
 
 // The levels in order, with the same result as running them one after the
 // other, but in one sweep down the frame.
-void RunLevelsTogether(const FrameBuffers& frame, const LevelSpec* levels, size_t count);
+void RunLevelsTogether(const FrameBuffers& frame, const LevelSpec* levels, size_t count,
+                       bool allowWide = true);
 
 // Runs every level on a working frame that already holds the source.
-void RunLevels(const FrameBuffers& frame, float threshold, int32_t spacing);
+// `allowWide` false keeps to the four-pixel vectors that every x86 processor
+// runs, so that tests can hold both kinds to the same frames.
+void RunLevels(const FrameBuffers& frame, float threshold, int32_t spacing,
+               bool allowWide = true);
 
 }  // namespace vasquil::fast

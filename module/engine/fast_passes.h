@@ -7,15 +7,27 @@
 #include "frame_buffers.h"
 #include "pair_keep_table.h"
 #include "ratio_vectors.h"
+#include "wide_vectors.h"
 
 namespace vasquil::fast {
 
-// Everything a level decides with, built once per level.
+inline bool WideVectorsAvailable() {
+#if VASQUIL_WIDE_VECTORS
+  return wide::Available();
+#else
+  return false;
+#endif
+}
+
+// Everything a level decides with, built once per level. `wide`: rows of
+// neighbouring pixels go eight at a time where the processor can.
 struct LevelTests {
-  explicit LevelTests(float f) : pairs(f), cross(f), bounds(MakeRatioBounds(f)) {}
+  LevelTests(float f, bool allowWide)
+      : pairs(f), cross(f), bounds(MakeRatioBounds(f)), wide(allowWide && WideVectorsAvailable()) {}
   PairKeepTable pairs;
   CrossKeepTest cross;
   RatioBounds bounds;
+  bool wide;
 };
 
 // The edge pass's final values in grid row r: the horizontal pair at every

@@ -61,25 +61,35 @@ void ExpectSameFrames(const std::vector<Pixel>& source, const std::vector<Pixel>
   }
 }
 
+// The fast engine runs with eight-pixel vectors where the processor has
+// them and four-pixel ones everywhere; both must give the plain frames.
+constexpr bool kVectorWidths[] = {true, false};
+
+std::string Width(bool wide) { return wide ? " (eight-pixel vectors where available)" : ""; }
+
 void ExpectSameRun(const std::vector<Pixel>& source, uint32_t width, uint32_t height,
                    float threshold, int32_t spacing) {
-  ExpectSameFrames(
-      source, source, width, height,
-      [&](const FrameBuffers& frame) { fast::RunLevels(frame, threshold, spacing); },
-      [&](const FrameBuffers& frame) { plain::RunLevels(frame, threshold, spacing); },
-      Describe(width, height, threshold, spacing));
+  for (bool wide : kVectorWidths) {
+    ExpectSameFrames(
+        source, source, width, height,
+        [&](const FrameBuffers& frame) { fast::RunLevels(frame, threshold, spacing, wide); },
+        [&](const FrameBuffers& frame) { plain::RunLevels(frame, threshold, spacing); },
+        Describe(width, height, threshold, spacing) + Width(wide));
+  }
 }
 
 void ExpectSameLevel(const std::vector<Pixel>& source, const std::vector<Pixel>& working,
                      uint32_t width, uint32_t height, uint32_t e, float f) {
-  ExpectSameFrames(
-      source, working, width, height,
-      [&](const FrameBuffers& frame) { fast::RunLevel(frame, e, f); },
-      [&](const FrameBuffers& frame) {
-        plain::EdgePass(frame, e, f);
-        plain::CentrePass(frame, e, f);
-      },
-      "one level, e " + std::to_string(e) + ", " + Describe(width, height, f, 0));
+  for (bool wide : kVectorWidths) {
+    ExpectSameFrames(
+        source, working, width, height,
+        [&](const FrameBuffers& frame) { fast::RunLevel(frame, e, f, wide); },
+        [&](const FrameBuffers& frame) {
+          plain::EdgePass(frame, e, f);
+          plain::CentrePass(frame, e, f);
+        },
+        "one level, e " + std::to_string(e) + ", " + Describe(width, height, f, 0) + Width(wide));
+  }
 }
 
 TEST(FastEngine, OneLevelOnFramesAroundMultiplesOfTheDistance) {
@@ -123,7 +133,7 @@ TEST(FastEngine, LevelsSweptTogetherMatchLevelsOneAfterAnother) {
         ExpectSameFrames(
             source, working, width, height,
             [&](const FrameBuffers& frame) {
-              fast::RunLevelsTogether(frame, schedule.data(), schedule.size());
+              fast::RunLevelsTogether(frame, schedule.data(), schedule.size(), false);
             },
             [&](const FrameBuffers& frame) {
               for (const fast::LevelSpec& level : schedule) {
