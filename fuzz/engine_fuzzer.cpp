@@ -83,10 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  std::vector<uint32_t> fast = source;
   std::vector<uint32_t> plain = source;
-  vasquil::fast::RunLevels({source.data(), fast.data(), width, height}, threshold, spacing);
   vasquil::plain::RunLevels({source.data(), plain.data(), width, height}, threshold, spacing);
-  ExpectSame(fast, plain, width, "whole run");
+  // Eight-pixel vectors where the processor has them, and four-pixel ones.
+  for (bool wide : {true, false}) {
+    std::vector<uint32_t> fast = source;
+    vasquil::fast::RunLevels({source.data(), fast.data(), width, height}, threshold, spacing, wide);
+    ExpectSame(fast, plain, width, wide ? "whole run" : "whole run, four-pixel vectors");
+  }
   return 0;
 }
