@@ -67,32 +67,35 @@ uint64_t CentreSteps4(const CentreRowFrames& f, uint64_t v, uint64_t end, uint64
 }
 
 #if VASQUIL_WIDE_VECTORS
-// Positions v, v + 1, ... while v + 1 <= end, eight at a time, at e = 1; as
-// CentreSteps4, betting on keeps in the same way.
+// Positions v, v + e, ... while v + e <= end, eight at a time, at e = 1 or 2;
+// as CentreSteps4, betting on keeps in the same way.
+template <int kStride>
 VASQUIL_AVX2 uint64_t CentreSteps8(const CentreRowFrames& f, uint64_t v, uint64_t end, Pixel* left,
                                    const LevelTests& tests) {
   using namespace wide;
+  constexpr uint64_t e = kStride;
   const Bounds8 bounds = Widen(tests.bounds);
-  while (v + 8 <= end) {
-    const __m256i sources = Load8(f.sourceRow + v);
-    const Ratios8 ratios = CrossRatios(Load8(f.above + v), Load8(f.below + v),
-                                       ShiftInLeft(sources, *left), Load8(f.row + v + 1));
+  while (v + 8 * e <= end) {
+    const __m256i sources = Load8<kStride>(f.sourceRow + v);
+    const Ratios8 ratios =
+        CrossRatios(Load8<kStride>(f.above + v), Load8<kStride>(f.below + v),
+                    ShiftInLeft(sources, *left), Load8<kStride>(f.row + v + e));
     const unsigned keepBits = Bits(ratios.KeepMask(bounds));
     if (keepBits == 0xFF) {
-      Store8(f.row + v, sources);
-      *left = f.sourceRow[v + 7];
-      v += 8;
+      Store8<kStride>(f.row + v, sources);
+      *left = f.sourceRow[v + 7 * e];
+      v += 8 * e;
       continue;
     }
     unsigned first = 0;
     while (keepBits & (1u << first)) {
       f.row[v] = *left = f.sourceRow[v];
-      ++v;
+      v += e;
       ++first;
     }
     const Pixel a = f.above[v];
     const Pixel b = f.below[v];
-    const Pixel right = f.row[v + 1];
+    const Pixel right = f.row[v + e];
     if (ratios.Blends(bounds) & (1u << first)) {
       *left = AverageFour(a, b, *left, right);
     } else {
@@ -100,7 +103,7 @@ VASQUIL_AVX2 uint64_t CentreSteps8(const CentreRowFrames& f, uint64_t v, uint64_
           tests.cross.Keeps(a, b, *left, right) ? f.sourceRow[v] : AverageFour(a, b, *left, right);
     }
     f.row[v] = *left;
-    ++v;
+    v += e;
   }
   return v;
 }
@@ -125,7 +128,10 @@ void CentreRow(const FrameBuffers& frame, uint64_t p, uint64_t e, const LevelTes
   uint64_t v = e;
   if (tests.bounds.usable) {
 #if VASQUIL_WIDE_VECTORS
-    if (e == 1 && tests.wide) v = CentreSteps8(f, v, inFrameEnd, &left, tests);
+    if (tests.wide && e <= 2) {
+      v = e == 1 ? CentreSteps8<1>(f, v, inFrameEnd, &left, tests)
+                 : CentreSteps8<2>(f, v, inFrameEnd, &left, tests);
+    }
 #endif
     v = e == 1   ? CentreSteps4<1>(f, v, inFrameEnd, e, &left, tests)
         : e == 2 ? CentreSteps4<2>(f, v, inFrameEnd, e, &left, tests)

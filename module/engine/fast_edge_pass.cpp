@@ -47,29 +47,32 @@ uint64_t PairSteps4(const Pixel* source, Pixel* working, uint64_t row, uint64_t 
 }
 
 #if VASQUIL_WIDE_VECTORS
-// Targets row + k, k + 1, ... while k < end, eight at a time, at e = 1; as
-// PairSteps4, whose vectors these are twice as wide.
+// Targets row + k, row + k + e, ... while k < end, eight at a time, at e = 1
+// or 2; as PairSteps4, whose vectors these are twice as wide.
+template <int kStride>
 VASQUIL_AVX2 uint64_t PairSteps8(const Pixel* source, Pixel* working, uint64_t row, uint64_t k,
                                  uint64_t end, const LevelTests& tests) {
   using namespace wide;
+  constexpr uint64_t e = kStride;
   const Bounds8 bounds = Widen(tests.bounds);
-  for (; k + 7 < end; k += 8) {
+  for (; k + 7 * e < end; k += 8 * e) {
     const uint64_t at = row + k;
-    const __m256i n1 = Load8(source + at - 1);
-    const __m256i n2 = Load8(source + at + 1);
+    const __m256i n1 = Load8<kStride>(source + at - e);
+    const __m256i n2 = Load8<kStride>(source + at + e);
     const Ratios8 ratios = PairRatios(n1, n2);
     const __m256i keeps = ratios.KeepMask(bounds);
     const unsigned keepBits = Bits(keeps);
+    const __m256i sources = Load8<kStride>(source + at);
     if (keepBits == 0xFF) {
-      Store8(working + at, Load8(source + at));
+      Store8<kStride>(working + at, sources);
       continue;
     }
-    Store8(working + at, _mm256_blendv_epi8(AveragePairs(n1, n2), Load8(source + at), keeps));
+    Store8<kStride>(working + at, _mm256_blendv_epi8(AveragePairs(n1, n2), sources, keeps));
     const unsigned undecided = ~(keepBits | ratios.Blends(bounds)) & 0xFF;
     for (unsigned i = 0; i < 8; ++i) {
       if (undecided & (1u << i)) {
-        const uint64_t target = at + i;
-        PairStep(source, working, target, source[target - 1], source[target + 1], tests.pairs);
+        const uint64_t target = at + i * e;
+        PairStep(source, working, target, source[target - e], source[target + e], tests.pairs);
       }
     }
   }
@@ -99,7 +102,10 @@ void EdgeRow(const FrameBuffers& frame, uint64_t r, uint64_t e, const LevelTests
   uint64_t k = e;
   if (tests.bounds.usable) {
 #if VASQUIL_WIDE_VECTORS
-    if (e == 1 && tests.wide) k = PairSteps8(source, working, row, k, inFrameEnd, tests);
+    if (tests.wide && e <= 2) {
+      k = e == 1 ? PairSteps8<1>(source, working, row, k, inFrameEnd, tests)
+                 : PairSteps8<2>(source, working, row, k, inFrameEnd, tests);
+    }
 #endif
     k = e == 1   ? PairSteps4<1>(source, working, row, k, inFrameEnd, e, tests)
         : e == 2 ? PairSteps4<2>(source, working, row, k, inFrameEnd, e, tests)

@@ -1,5 +1,5 @@
-// Eight pixels at a time with AVX2, for the rows of the last level, where
-// the pixels lie next to each other. The same exact 16-bit arithmetic as the
+// Eight pixels at a time with AVX2, for the rows of the two last levels,
+// where the pixels lie next to each other or every other one. The same exact 16-bit arithmetic as the
 // four-pixel SSE2 vectors (ratio_vectors.h), lane for lane; every function
 // here is compiled for AVX2 alone and runs only where the processor has it.
 //
@@ -37,6 +37,38 @@ VASQUIL_AVX2 inline __m256i Load8(const Pixel* p) {
 }
 VASQUIL_AVX2 inline void Store8(Pixel* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Eight pixels kStride (1 or 2) apart. At stride 2 the two loads cover
+// p[0..7] and p[7..14]: nothing past the last of the eight is read.
+template <int kStride>
+VASQUIL_AVX2 inline __m256i Load8(const Pixel* p) {
+  if constexpr (kStride == 1) {
+    return Load8(p);
+  } else {
+    static_assert(kStride == 2);
+    const __m256i evens = _mm256_permutevar8x32_epi32(Load8(p), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
+    const __m256i odds =
+        _mm256_permutevar8x32_epi32(Load8(p + 7), _mm256_setr_epi32(0, 0, 0, 0, 1, 3, 5, 7));
+    return _mm256_blend_epi32(evens, odds, 0xF0);
+  }
+}
+
+// At stride 2 the pixels between are written back as they were; only the
+// frame's own thread touches them, and nothing past the last of the eight.
+template <int kStride>
+VASQUIL_AVX2 inline void Store8(Pixel* p, __m256i v) {
+  if constexpr (kStride == 1) {
+    Store8(p, v);
+  } else {
+    static_assert(kStride == 2);
+    const __m256i first = Load8(p);       // p0 .. p7
+    const __m256i second = Load8(p + 7);  // p7 .. p14
+    const __m256i low = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 0, 1, 0, 2, 0, 3, 0));
+    const __m256i high = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 4, 0, 5, 0, 6, 0, 7));
+    Store8(p, _mm256_blend_epi32(first, low, 0x55));
+    Store8(p + 7, _mm256_blend_epi32(second, high, 0xAA));
+  }
 }
 
 // Two zero channel values count as equal: make them 1 and 1.
