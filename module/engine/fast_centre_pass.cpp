@@ -18,6 +18,30 @@ inline Pixel CentreStep(const CentreRowFrames& f, uint64_t v, Pixel left, Pixel 
   return cross.Keeps(a, b, left, right) ? f.sourceRow[v] : AverageFour(a, b, left, right);
 }
 
+// Where the bet on a block of positions was lost: the positions before the
+// first that does not certainly keep do keep, and that one is decided with
+// its true left neighbour, by the vectors' verdict when they were certain of
+// a blend, else by the scalar test. Returns the position after it.
+inline uint64_t AfterLostBet(const CentreRowFrames& f, uint64_t v, uint64_t e, unsigned keepBits,
+                             unsigned blendBits, Pixel* left, const CrossKeepTest& cross) {
+  unsigned first = 0;
+  while (keepBits & (1u << first)) {
+    f.row[v] = *left = f.sourceRow[v];
+    v += e;
+    ++first;
+  }
+  const Pixel a = f.above[v];
+  const Pixel b = f.below[v];
+  const Pixel right = f.row[v + e];
+  if (blendBits & (1u << first)) {
+    *left = AverageFour(a, b, *left, right);
+  } else {
+    *left = cross.Keeps(a, b, *left, right) ? f.sourceRow[v] : AverageFour(a, b, *left, right);
+  }
+  f.row[v] = *left;
+  return v + e;
+}
+
 // Positions v, v + e, ... while v + e <= end, four at a time, betting that
 // each keeps its source pixel, which then is the next one's left neighbour.
 // Where the bet holds for all four they are done at once; otherwise the ones
@@ -45,23 +69,7 @@ uint64_t CentreSteps4(const CentreRowFrames& f, uint64_t v, uint64_t end, uint64
       v += 4 * e;
       continue;
     }
-    unsigned first = 0;
-    while (keepBits & (1u << first)) {
-      f.row[v] = *left = f.sourceRow[v];
-      v += e;
-      ++first;
-    }
-    const Pixel a = f.above[v];
-    const Pixel b = f.below[v];
-    const Pixel right = f.row[v + e];
-    if (ratios.Blends(bounds) & (1u << first)) {
-      *left = AverageFour(a, b, *left, right);
-    } else {
-      *left =
-          tests.cross.Keeps(a, b, *left, right) ? f.sourceRow[v] : AverageFour(a, b, *left, right);
-    }
-    f.row[v] = *left;
-    v += e;
+    v = AfterLostBet(f, v, e, keepBits, ratios.Blends(bounds), left, tests.cross);
   }
   return v;
 }
@@ -87,23 +95,7 @@ VASQUIL_AVX2 uint64_t CentreSteps8(const CentreRowFrames& f, uint64_t v, uint64_
       v += 8 * e;
       continue;
     }
-    unsigned first = 0;
-    while (keepBits & (1u << first)) {
-      f.row[v] = *left = f.sourceRow[v];
-      v += e;
-      ++first;
-    }
-    const Pixel a = f.above[v];
-    const Pixel b = f.below[v];
-    const Pixel right = f.row[v + e];
-    if (ratios.Blends(bounds) & (1u << first)) {
-      *left = AverageFour(a, b, *left, right);
-    } else {
-      *left =
-          tests.cross.Keeps(a, b, *left, right) ? f.sourceRow[v] : AverageFour(a, b, *left, right);
-    }
-    f.row[v] = *left;
-    v += e;
+    v = AfterLostBet(f, v, e, keepBits, ratios.Blends(bounds), left, tests.cross);
   }
   return v;
 }

@@ -9,6 +9,18 @@ inline void PairStep(const Pixel* source, Pixel* working, uint64_t target, Pixel
   working[target] = pairs.Keeps(n1, n2) ? source[target] : AveragePair(n1, n2);
 }
 
+// The targets of a block whose vectors fell on a tie (bit i for the target
+// at + i * e), redone one by one from the table.
+inline void RedoUndecided(const Pixel* source, Pixel* working, uint64_t at, uint64_t e,
+                          unsigned undecided, const PairKeepTable& pairs) {
+  for (unsigned i = 0; undecided >> i != 0; ++i) {
+    if (undecided & (1u << i)) {
+      const uint64_t target = at + i * e;
+      PairStep(source, working, target, source[target - e], source[target + e], pairs);
+    }
+  }
+}
+
 // Targets row + k, row + k + e, ... while k < end, four at a time; returns the
 // first k not done. The decisions of the four are vectors; the few that fall
 // on a tie are redone one by one from the table.
@@ -35,13 +47,7 @@ uint64_t PairSteps4(const Pixel* source, Pixel* working, uint64_t row, uint64_t 
     Store4<kStride>(working + at, e,
                     _mm_or_si128(_mm_and_si128(keeps, Load4<kStride>(source + at, e)),
                                  _mm_andnot_si128(keeps, AveragePairs(n1, n2))));
-    const unsigned undecided = ~(keepBits | ratios.Blends(bounds)) & 0xF;
-    for (unsigned i = 0; i < 4; ++i) {
-      if (undecided & (1u << i)) {
-        const uint64_t target = at + i * e;
-        PairStep(source, working, target, source[target - e], source[target + e], tests.pairs);
-      }
-    }
+    RedoUndecided(source, working, at, e, ~(keepBits | ratios.Blends(bounds)) & 0xF, tests.pairs);
   }
   return k;
 }
@@ -68,13 +74,8 @@ VASQUIL_AVX2 uint64_t PairSteps8(const Pixel* source, Pixel* working, uint64_t r
       continue;
     }
     Store8<kStride>(working + at, _mm256_blendv_epi8(AveragePairs(n1, n2), sources, keeps));
-    const unsigned undecided = ~(keepBits | ratios.Blends(bounds)) & 0xFF;
-    for (unsigned i = 0; i < 8; ++i) {
-      if (undecided & (1u << i)) {
-        const uint64_t target = at + i * e;
-        PairStep(source, working, target, source[target - e], source[target + e], tests.pairs);
-      }
-    }
+    RedoUndecided(source, working, at, e, ~(keepBits | ratios.Blends(bounds)) & 0xFF,
+                  tests.pairs);
   }
   return k;
 }
