@@ -63,12 +63,20 @@ VASQUIL_AVX2 uint64_t PairSteps8(const Pixel* source, Pixel* working, uint64_t r
   const Bounds8 bounds = Widen(tests.bounds);
   for (; k + 7 * e < end; k += 8 * e) {
     const uint64_t at = row + k;
-    const __m256i n1 = Load8<kStride>(source + at - e);
-    const __m256i n2 = Load8<kStride>(source + at + e);
+    const __m256i sources = Load8<kStride>(source + at);
+    __m256i n1, n2;
+    if constexpr (kStride == 1) {
+      n1 = Load8(source + at - 1);
+      n2 = Load8(source + at + 1);
+    } else {
+      // Every other pixel costs a gather; the neighbours are the targets'
+      // own source pixels one place over, with one more at either end.
+      n1 = ShiftInLeft(sources, source[at - e]);
+      n2 = ShiftInRight(sources, source[at + 8 * e]);
+    }
     const Ratios8 ratios = PairRatios(n1, n2);
     const __m256i keeps = ratios.KeepMask(bounds);
     const unsigned keepBits = Bits(keeps);
-    const __m256i sources = Load8<kStride>(source + at);
     if (keepBits == 0xFF) {
       Store8<kStride>(working + at, sources);
       continue;

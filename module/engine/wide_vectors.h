@@ -163,6 +163,14 @@ VASQUIL_AVX2 inline __m256i ShiftInLeft(__m256i pixels, Pixel first) {
   return _mm256_blend_epi32(moved, _mm256_set1_epi32(static_cast<int>(first)), 0x01);
 }
 
+// The eight pixels moved one place down, `last` going in at the top: the
+// right neighbours of eight positions in a row.
+VASQUIL_AVX2 inline __m256i ShiftInRight(__m256i pixels, Pixel last) {
+  const __m256i moved =
+      _mm256_permutevar8x32_epi32(pixels, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+  return _mm256_blend_epi32(moved, _mm256_set1_epi32(static_cast<int>(last)), 0x80);
+}
+
 }  // namespace vasquil::fast::wide
 
 #endif
