@@ -23,7 +23,9 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps) {
   std::vector<size_t> freeSlots;
   for (size_t i = slotCount; i-- > 0;) freeSlots.push_back(i);
   std::mutex mutex;
-  std::condition_variable changed;
+  // One condition for each kind of waiter, so that an event wakes only the
+  // thread that can act on it.
+  std::condition_variable workReady, frameCleaned, slotFreed;
   bool readingEnded = false;
   bool writeFailed = false;
 
@@ -34,7 +36,7 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps) {
         size_t slot;
         {
           std::unique_lock lock(mutex);
-          changed.wait(lock, [&] { return writeFailed || readingEnded || !waiting.empty(); });
+          workReady.wait(lock, [&] { return writeFailed || readingEnded || !waiting.empty(); });
           if (writeFailed || waiting.empty()) return;
           slot = waiting.front();
           waiting.pop_front();
@@ -44,7 +46,7 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps) {
           std::lock_guard lock(mutex);
           cleaned[slot] = true;
         }
-        changed.notify_all();
+        frameCleaned.notify_one();
       }
     });
   }
@@ -54,7 +56,7 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps) {
       size_t slot;
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] {
+        frameCleaned.wait(lock, [&] {
           return (!order.empty() && cleaned[order.front()]) || (readingEnded && order.empty());
         });
         if (order.empty()) return;
@@ -70,8 +72,12 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps) {
           writeFailed = true;
         }
       }
-      changed.notify_all();
-      if (!ok) return;
+      if (!ok) {
+        workReady.notify_all();
+        slotFreed.notify_one();
+        return;
+      }
+      slotFreed.notify_one();
     }
   });
 
@@ -79,7 +85,7 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps) {
     size_t slot;
     {
       std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return writeFailed || !freeSlots.empty(); });
+      slotFreed.wait(lock, [&] { return writeFailed || !freeSlots.empty(); });
       if (writeFailed) break;
       slot = freeSlots.back();
       freeSlots.pop_back();
@@ -96,8 +102,8 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps) {
         freeSlots.push_back(slot);
       }
     }
-    changed.notify_all();
     if (!read) break;
+    workReady.notify_one();
   }
 
   {
@@ -107,7 +113,8 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps) {
     // the writer does not wait for it.
     if (writeFailed) order.clear();
   }
-  changed.notify_all();
+  workReady.notify_all();
+  frameCleaned.notify_one();
   writer.join();
   for (std::thread& thread : threads) thread.join();
   std::lock_guard lock(mutex);
