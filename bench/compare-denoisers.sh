@@ -147,7 +147,10 @@ sizes=("0:640x480:307200" "1:1920x1080:2073600" "2:3840x2160:8294400")
   echo "that what is timed is the tool and its two ffmpeg pipes rather than the H.264"
   echo "decoder; output \`-c:v rawvideo\` into NUT, so the encoder costs little. Wall time of"
   echo "the whole run. The last row is ffmpeg alone piping the same frames from one"
-  echo "ffmpeg into another, with no cleaning: the ceiling that the pipes set."
+  echo "ffmpeg into another, with no cleaning: the ceiling that the pipes set. Where that"
+  echo "ceiling lies near the one-worker figure, the run is bound by moving the frames"
+  echo "through the pipes (mostly system time), not by cleaning them, and more workers"
+  echo "cannot make it much faster."
   echo
   echo "| cores given | workers | seconds | frames per second |"
   echo "|---|---|---|---|"
