@@ -33,19 +33,30 @@ uint64_t PairSteps4(const Pixel* source, Pixel* working, uint64_t row, uint64_t 
   const RatioBounds bounds = tests.bounds;
   for (; k + 3 * e < end; k += 4 * e) {
     const uint64_t at = row + k;
-    const __m128i n1 = Load4<kStride>(source + at - e, e);
-    const __m128i n2 = Load4<kStride>(source + at + e, e);
+    const __m128i sources = Load4<kStride>(source + at, e);
+    __m128i n1, n2;
+    if constexpr (kStride == 1) {
+      n1 = Load4<1>(source + at - 1, 1);
+      n2 = Load4<1>(source + at + 1, 1);
+    } else {
+      // Pixels apart cost a gather each; the neighbours are the targets' own
+      // source pixels one place over, with one more at either end.
+      n1 = _mm_or_si128(_mm_slli_si128(sources, 4),
+                        _mm_cvtsi32_si128(static_cast<int>(source[at - e])));
+      n2 = _mm_or_si128(_mm_srli_si128(sources, 4),
+                        _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(source[at + 4 * e])), 12));
+    }
     const Ratios4 ratios = PairRatios(n1, n2);
     const unsigned keepBits = ratios.Keeps(bounds);
     if (keepBits == 0xF) {
-      Store4<kStride>(working + at, e, Load4<kStride>(source + at, e));
+      Store4<kStride>(working + at, e, sources);
       continue;
     }
     const __m128i keeps = _mm_set_epi32(
         -static_cast<int>((keepBits >> 3) & 1), -static_cast<int>((keepBits >> 2) & 1),
         -static_cast<int>((keepBits >> 1) & 1), -static_cast<int>(keepBits & 1));
     Store4<kStride>(working + at, e,
-                    _mm_or_si128(_mm_and_si128(keeps, Load4<kStride>(source + at, e)),
+                    _mm_or_si128(_mm_and_si128(keeps, sources),
                                  _mm_andnot_si128(keeps, AveragePairs(n1, n2))));
     RedoUndecided(source, working, at, e, ~(keepBits | ratios.Blends(bounds)) & 0xF, tests.pairs);
   }
