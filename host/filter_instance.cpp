@@ -26,9 +26,13 @@ FilterInstance::FilterInstance(LoadedModule& module)
   if (descriptor_.init != nullptr) initResult_ = descriptor_.init(&activation_, module_.services());
 }
 
-FilterSettings FilterInstance::settings() const { return *activation_.settings; }
+FilterSettings FilterInstance::settings() const {
+  return *activation_.settings;
+}
 
-void FilterInstance::setSettings(const FilterSettings& settings) { *activation_.settings = settings; }
+void FilterInstance::setSettings(const FilterSettings& settings) {
+  *activation_.settings = settings;
+}
 
 int FilterInstance::Run(HostBitmap* source, HostBitmap* destination) {
   activation_.source = source;
@@ -58,8 +62,8 @@ bool FilterInstance::ScriptString(std::string* call, int32_t bufferLength) {
   if (descriptor_.scriptString == nullptr) return false;
   // One guard byte past the length, to see the module never writes there.
   std::vector<char> buffer(static_cast<size_t>(std::max(bufferLength, 0)) + 1, '\x7F');
-  const bool ok = descriptor_.scriptString(&activation_, module_.services(), buffer.data(),
-                                           bufferLength);
+  const bool ok =
+      descriptor_.scriptString(&activation_, module_.services(), buffer.data(), bufferLength);
   const auto end = std::find(buffer.begin(), buffer.end() - 1, '\0');
   call->assign(buffer.begin(), end);
   return ok && buffer.back() == '\x7F';

@@ -67,7 +67,8 @@ int Bitmap::blit(int32_t destX, int32_t destY, HostBitmap* sourceBitmap, int32_t
   auto* to = static_cast<unsigned char*>(pixels) + static_cast<size_t>(dy) * destPitch +
              static_cast<size_t>(dx) * bytesPerPixel;
   const auto* from = static_cast<const unsigned char*>(source->pixels) +
-                     static_cast<size_t>(sy) * sourcePitch + static_cast<size_t>(sx) * bytesPerPixel;
+                     static_cast<size_t>(sy) * sourcePitch +
+                     static_cast<size_t>(sx) * bytesPerPixel;
   for (int64_t row = 0; row < h; ++row) {
     std::memmove(to, from, rowBytes);
     to += destPitch;

@@ -48,13 +48,15 @@ thread_local LoadedModule* HostCallbacks::exiting = nullptr;
 namespace {
 
 const HostServices kServices = {
-    HostCallbacks::RegisterFilter, HostCallbacks::UnregisterFilter, 0, 0,
+    HostCallbacks::RegisterFilter,  HostCallbacks::UnregisterFilter, 0, 0,
     HostCallbacks::FillClassTables,
 };
 
 }  // namespace
 
-const HostServices* LoadedModule::services() const { return &kServices; }
+const HostServices* LoadedModule::services() const {
+  return &kServices;
+}
 
 std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& path, std::string* error) {
   return Load(path, Options{}, error);
@@ -71,8 +73,8 @@ std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& path, const 
   module->filterRecord_.host = module.get();
   module->filterRecord_.record.module = &module->moduleRecord_.record;
 
-  auto init = reinterpret_cast<ModuleInitProc>(
-      FindSymbol(module->library_, "VirtualdubFilterModuleInit2"));
+  auto init =
+      reinterpret_cast<ModuleInitProc>(FindSymbol(module->library_, "VirtualdubFilterModuleInit2"));
   module->deinit_ = reinterpret_cast<ModuleDeinitProc>(
       FindSymbol(module->library_, "VirtualdubFilterModuleDeinit"));
   if (init == nullptr || module->deinit_ == nullptr) {

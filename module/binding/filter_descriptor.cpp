@@ -18,8 +18,9 @@ const ScriptObjectRecord scriptObject = {0, scriptMethods, 0, 0};
 const FilterDescriptor filterDescriptor = {
     .hostWords0to2 = {0, 0, 0},
     .name = "Vasquil",
-    .description = "Replaces each pixel with the average of its neighbors, as long as the "
-                   "average falls within a specified threshold",
+    .description =
+        "Replaces each pixel with the average of its neighbors, as long as the "
+        "average falls within a specified threshold",
     .author = "Orvandel",
     .hostWord6 = 0,
     .instanceDataSize = sizeof(FilterSettings),

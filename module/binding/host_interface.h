@@ -101,7 +101,8 @@ struct ScriptValue {
   };
 };
 
-using FilterInitProc = int(VASQUIL_CDECL*)(HostActivation* activation, const HostServices* services);
+using FilterInitProc = int(VASQUIL_CDECL*)(HostActivation* activation,
+                                           const HostServices* services);
 using FilterRunProc = int(VASQUIL_CDECL*)(const HostActivation* activation);
 using FilterConfigureProc = int(VASQUIL_CDECL*)(HostActivation* activation,
                                                 const HostServices* services, void* ownerWindow);

@@ -20,7 +20,9 @@ inline double ChannelRatio(uint32_t a, uint32_t b) {
 }
 
 // Two zero ratios give 0/0, NaN, on purpose: such a channel never keeps.
-inline double RatioOfRatios(double rv, double rh) { return rv < rh ? rv / rh : rh / rv; }
+inline double RatioOfRatios(double rv, double rh) {
+  return rv < rh ? rv / rh : rh / rv;
+}
 
 inline bool Exceeds(double ratio, float levelThreshold) {
   return ratio > static_cast<double>(levelThreshold);
@@ -29,8 +31,7 @@ inline bool Exceeds(double ratio, float levelThreshold) {
 // Keep (true) when any channel of the pair is close enough; red, green, blue,
 // stopping at the first channel that keeps.
 inline bool PairTest(Pixel m, Pixel l, float f) {
-  return Exceeds(ChannelRatio(Red(m), Red(l)), f) ||
-         Exceeds(ChannelRatio(Green(m), Green(l)), f) ||
+  return Exceeds(ChannelRatio(Red(m), Red(l)), f) || Exceeds(ChannelRatio(Green(m), Green(l)), f) ||
          Exceeds(ChannelRatio(Blue(m), Blue(l)), f);
 }
 

@@ -85,9 +85,8 @@ VASQUIL_AVX2 uint64_t CentreSteps8(const CentreRowFrames& f, uint64_t v, uint64_
   const Bounds8 bounds = Widen(tests.bounds);
   while (v + 8 * e <= end) {
     const __m256i sources = Load8<kStride>(f.sourceRow + v);
-    const Ratios8 ratios =
-        CrossRatios(Load8<kStride>(f.above + v), Load8<kStride>(f.below + v),
-                    ShiftInLeft(sources, *left), Load8<kStride>(f.row + v + e));
+    const Ratios8 ratios = CrossRatios(Load8<kStride>(f.above + v), Load8<kStride>(f.below + v),
+                                       ShiftInLeft(sources, *left), Load8<kStride>(f.row + v + e));
     const unsigned keepBits = Bits(ratios.KeepMask(bounds));
     if (keepBits == 0xFF) {
       Store8<kStride>(f.row + v, sources);

@@ -43,8 +43,9 @@ uint64_t PairSteps4(const Pixel* source, Pixel* working, uint64_t row, uint64_t 
       // source pixels one place over, with one more at either end.
       n1 = _mm_or_si128(_mm_slli_si128(sources, 4),
                         _mm_cvtsi32_si128(static_cast<int>(source[at - e])));
-      n2 = _mm_or_si128(_mm_srli_si128(sources, 4),
-                        _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(source[at + 4 * e])), 12));
+      n2 =
+          _mm_or_si128(_mm_srli_si128(sources, 4),
+                       _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(source[at + 4 * e])), 12));
     }
     const Ratios4 ratios = PairRatios(n1, n2);
     const unsigned keepBits = ratios.Keeps(bounds);
@@ -55,9 +56,9 @@ uint64_t PairSteps4(const Pixel* source, Pixel* working, uint64_t row, uint64_t 
     const __m128i keeps = _mm_set_epi32(
         -static_cast<int>((keepBits >> 3) & 1), -static_cast<int>((keepBits >> 2) & 1),
         -static_cast<int>((keepBits >> 1) & 1), -static_cast<int>(keepBits & 1));
-    Store4<kStride>(working + at, e,
-                    _mm_or_si128(_mm_and_si128(keeps, sources),
-                                 _mm_andnot_si128(keeps, AveragePairs(n1, n2))));
+    Store4<kStride>(
+        working + at, e,
+        _mm_or_si128(_mm_and_si128(keeps, sources), _mm_andnot_si128(keeps, AveragePairs(n1, n2))));
     RedoUndecided(source, working, at, e, ~(keepBits | ratios.Blends(bounds)) & 0xF, tests.pairs);
   }
   return k;
@@ -93,8 +94,7 @@ VASQUIL_AVX2 uint64_t PairSteps8(const Pixel* source, Pixel* working, uint64_t r
       continue;
     }
     Store8<kStride>(working + at, _mm256_blendv_epi8(AveragePairs(n1, n2), sources, keeps));
-    RedoUndecided(source, working, at, e, ~(keepBits | ratios.Blends(bounds)) & 0xFF,
-                  tests.pairs);
+    RedoUndecided(source, working, at, e, ~(keepBits | ratios.Blends(bounds)) & 0xFF, tests.pairs);
   }
   return k;
 }

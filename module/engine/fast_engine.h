@@ -26,7 +26,6 @@ void RunLevelsTogether(const FrameBuffers& frame, const LevelSpec* levels, size_
 // Runs every level on a working frame that already holds the source.
 // `allowWide` false keeps to the four-pixel vectors that every x86 processor
 // runs, so that tests can hold both kinds to the same frames.
-void RunLevels(const FrameBuffers& frame, float threshold, int32_t spacing,
-               bool allowWide = true);
+void RunLevels(const FrameBuffers& frame, float threshold, int32_t spacing, bool allowWide = true);
 
 }  // namespace vasquil::fast

@@ -1,7 +1,7 @@
 // Eight pixels at a time with AVX2, for the rows of the two last levels,
-// where the pixels lie next to each other or every other one. The same exact 16-bit arithmetic as the
-// four-pixel SSE2 vectors (ratio_vectors.h), lane for lane; every function
-// here is compiled for AVX2 alone and runs only where the processor has it.
+// where the pixels lie next to each other or every other one. The same exact 16-bit arithmetic as
+// the four-pixel SSE2 vectors (ratio_vectors.h), lane for lane; every function here is compiled for
+// AVX2 alone and runs only where the processor has it.
 //
 // Only on 64-bit Linux: the Windows compilers cannot yet be trusted to align
 // the stack for 32-byte vectors, so the Windows builds keep the SSE2 path.
@@ -47,7 +47,8 @@ VASQUIL_AVX2 inline __m256i Load8(const Pixel* p) {
     return Load8(p);
   } else {
     static_assert(kStride == 2);
-    const __m256i evens = _mm256_permutevar8x32_epi32(Load8(p), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
+    const __m256i evens =
+        _mm256_permutevar8x32_epi32(Load8(p), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
     const __m256i odds =
         _mm256_permutevar8x32_epi32(Load8(p + 7), _mm256_setr_epi32(0, 0, 0, 0, 1, 3, 5, 7));
     return _mm256_blend_epi32(evens, odds, 0xF0);
@@ -106,14 +107,14 @@ struct Ratios8 {
 
   // All ones for pixels where some channel's ratio is certainly above f.
   VASQUIL_AVX2 __m256i KeepMask(const Bounds8& bounds) const {
-    return _mm256_xor_si256(EveryChannel(AtMost(low[0], high[0], bounds.above),
-                                         AtMost(low[1], high[1], bounds.above)),
-                            _mm256_set1_epi32(-1));
+    return _mm256_xor_si256(
+        EveryChannel(AtMost(low[0], high[0], bounds.above), AtMost(low[1], high[1], bounds.above)),
+        _mm256_set1_epi32(-1));
   }
   // Pixels where every channel's ratio is certainly not above f.
   VASQUIL_AVX2 unsigned Blends(const Bounds8& bounds) const {
-    return Bits(EveryChannel(AtMost(low[0], high[0], bounds.below),
-                             AtMost(low[1], high[1], bounds.below)));
+    return Bits(
+        EveryChannel(AtMost(low[0], high[0], bounds.below), AtMost(low[1], high[1], bounds.below)));
   }
 };
 
@@ -125,8 +126,7 @@ VASQUIL_AVX2 inline Ratios8 PairRatios(__m256i n1, __m256i n2) {
           {_mm256_unpacklo_epi8(high, zero), _mm256_unpackhi_epi8(high, zero)}};
 }
 
-VASQUIL_AVX2 inline Ratios8 CrossRatios(__m256i above, __m256i below, __m256i left,
-                                        __m256i right) {
+VASQUIL_AVX2 inline Ratios8 CrossRatios(__m256i above, __m256i below, __m256i left, __m256i right) {
   __m256i lowV, highV, lowH, highH;
   MinMax(above, below, &lowV, &highV);
   MinMax(left, right, &lowH, &highH);
@@ -152,14 +152,14 @@ VASQUIL_AVX2 inline __m256i AveragePairs(__m256i m, __m256i l) {
   const __m256i halves = _mm256_set1_epi32(0x7F7F7F);
   const __m256i sum = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(m, 1), halves),
                                        _mm256_and_si256(_mm256_srli_epi32(l, 1), halves));
-  return _mm256_or_si256(sum,
-                         _mm256_and_si256(_mm256_or_si256(m, l), _mm256_set1_epi32(0x010101)));
+  return _mm256_or_si256(sum, _mm256_and_si256(_mm256_or_si256(m, l), _mm256_set1_epi32(0x010101)));
 }
 
 // The eight pixels moved one place up, `first` going in at the bottom: the
 // left neighbours of eight positions in a row.
 VASQUIL_AVX2 inline __m256i ShiftInLeft(__m256i pixels, Pixel first) {
-  const __m256i moved = _mm256_permutevar8x32_epi32(pixels, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
+  const __m256i moved =
+      _mm256_permutevar8x32_epi32(pixels, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
   return _mm256_blend_epi32(moved, _mm256_set1_epi32(static_cast<int>(first)), 0x01);
 }
 

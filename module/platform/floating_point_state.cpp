@@ -17,10 +17,7 @@ constexpr uint16_t kPinnedX87Control = 0x027F;
 ScopedFloatingPointState::ScopedFloatingPointState() : savedMxcsr_(_mm_getcsr()) {
   _mm_setcsr(kPinnedMxcsr);
   const uint16_t control = kPinnedX87Control;
-  __asm__ volatile("fnstenv %0\n\tfldcw %1"
-                   : "=m"(savedX87Environment_)
-                   : "m"(control)
-                   : "memory");
+  __asm__ volatile("fnstenv %0\n\tfldcw %1" : "=m"(savedX87Environment_) : "m"(control) : "memory");
 }
 
 ScopedFloatingPointState::~ScopedFloatingPointState() {

@@ -1,8 +1,8 @@
 // What the module hands the host: its descriptor and script object, word by
 // word, as the host reads them.
-#include <cstring>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "support/module_under_test.h"
 

@@ -1,8 +1,8 @@
 // Loading the module file, registering its filter and creating instances,
 // through our own host.
-#include <cstring>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "filter_instance.h"
 #include "loaded_module.h"
@@ -10,9 +10,8 @@
 namespace {
 
 std::unique_ptr<vhost::LoadedModule> Load(bool refuse, std::string* error) {
-  return vhost::LoadedModule::Load(VASQUIL_MODULE_FILE,
-                                   vhost::LoadedModule::Options{.refuseRegistration = refuse},
-                                   error);
+  return vhost::LoadedModule::Load(
+      VASQUIL_MODULE_FILE, vhost::LoadedModule::Options{.refuseRegistration = refuse}, error);
 }
 
 TEST(Registration, AcceptedFilterDeclaresVersionsAndGivesItsHandleBack) {

@@ -65,7 +65,9 @@ TEST(CentrePass, KeepWritesTheSourcePixel) {
   EXPECT_EQ(frames.W(2, 2), frames.S(2, 2));
 }
 
-Pixel Avg(Pixel a, Pixel b, Pixel c, Pixel d) { return AverageFour(a, b, c, d); }
+Pixel Avg(Pixel a, Pixel b, Pixel c, Pixel d) {
+  return AverageFour(a, b, c, d);
+}
 
 // With f of 2 every position blends, which shows what each one read.
 TEST(CentrePass, SeesItsOwnResultsAboveAndLeft) {

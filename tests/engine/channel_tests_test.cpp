@@ -1,23 +1,25 @@
 // The arithmetic that every decision rests on, checked against its worked
 // examples.
-#include <cmath>
+#include "engine/channel_tests.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/channel_tests.h"
+#include <cmath>
 
 namespace vasquil {
 namespace {
 
-Pixel Rgb(uint32_t red, uint32_t green, uint32_t blue) { return MakePixel(0, red, green, blue); }
+Pixel Rgb(uint32_t red, uint32_t green, uint32_t blue) {
+  return MakePixel(0, red, green, blue);
+}
 
 TEST(ChannelRatio, SmallerOverLargerWithZerosAsExtremes) {
   struct Case {
     uint32_t a, b;
     double ratio;
   };
-  const Case cases[] = {{0, 0, 1.0},   {0, 9, 0.0},   {9, 0, 0.0},       {7, 7, 1.0},
-                        {4, 2, 0.5},   {2, 4, 0.5},   {255, 1, 1.0 / 255}, {101, 200, 0.505}};
+  const Case cases[] = {{0, 0, 1.0}, {0, 9, 0.0}, {9, 0, 0.0},         {7, 7, 1.0},
+                        {4, 2, 0.5}, {2, 4, 0.5}, {255, 1, 1.0 / 255}, {101, 200, 0.505}};
   for (const Case& c : cases) {
     EXPECT_EQ(ChannelRatio(c.a, c.b), c.ratio) << c.a << " vs " << c.b;
   }
@@ -53,12 +55,12 @@ TEST(PairTest, FirstExceedingChannelKeeps) {
     bool keep;
   };
   const Case cases[] = {
-      {Rgb(200, 100, 40), Rgb(50, 20, 10), 0.5f, false},   // 0.25, 0.2, 0.25
+      {Rgb(200, 100, 40), Rgb(50, 20, 10), 0.5f, false},    // 0.25, 0.2, 0.25
       {Rgb(100, 100, 100), Rgb(60, 100, 100), 0.5f, true},  // red 0.6 keeps
       {Rgb(100, 40, 9), Rgb(50, 80, 3), 0.5f, false},       // 0.5, 0.5, 1/3: equal blends
       {Rgb(0, 40, 9), Rgb(50, 80, 3), 0.5f, false},         // one zero gives 0
       {Rgb(2, 1, 1), Rgb(4, 200, 200), 0.5f, false},
-      {Rgb(2, 1, 9), Rgb(4, 200, 10), 0.5f, true},          // blue 0.9 keeps
+      {Rgb(2, 1, 9), Rgb(4, 200, 10), 0.5f, true},  // blue 0.9 keeps
       {Rgb(7, 7, 7), Rgb(7, 7, 7), 0.999f, true},
       {Rgb(7, 7, 7), Rgb(7, 7, 7), 1.0f, false},
       {Rgb(0, 0, 0), Rgb(0, 0, 0), 0.5f, true},

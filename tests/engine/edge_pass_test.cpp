@@ -30,7 +30,7 @@ TEST(EdgePass, ThreeByOneWorkedExamples) {
   const Pixel middle = Argb(0x55, 1, 2, 3);
   const Case cases[] = {
       {Argb(0xAA, 200, 100, 40), Argb(0x77, 50, 20, 10), Argb(0, 125, 60, 25)},
-      {Argb(0xAA, 100, 100, 100), Argb(0x77, 60, 100, 100), middle},  // red 0.6 keeps
+      {Argb(0xAA, 100, 100, 100), Argb(0x77, 60, 100, 100), middle},        // red 0.6 keeps
       {Argb(0xAA, 100, 40, 9), Argb(0x77, 50, 80, 3), Argb(0, 75, 60, 5)},  // equal to f blends
       {Argb(0xAA, 0, 40, 9), Argb(0x77, 50, 80, 3), Argb(0, 25, 60, 5)},    // one zero
       {Argb(0xAA, 9, 9, 9), Argb(0x77, 9, 9, 9), middle},                   // equal keeps
@@ -42,7 +42,8 @@ TEST(EdgePass, ThreeByOneWorkedExamples) {
     EXPECT_EQ(working[0], kUntouched);
   }
   // Whatever the neighbours, a threshold of 1 or more blends every step.
-  const auto blended = EdgePassOf({Argb(0xAA, 9, 9, 9), middle, Argb(0x77, 9, 9, 9)}, 3, 1, 1, 1.0f);
+  const auto blended =
+      EdgePassOf({Argb(0xAA, 9, 9, 9), middle, Argb(0x77, 9, 9, 9)}, 3, 1, 1, 1.0f);
   EXPECT_EQ(blended[1], Argb(0, 9, 9, 9));
 }
 
@@ -80,9 +81,8 @@ TEST(EdgePass, WritesEveryGridPositionFromItsFinalPair) {
                 expected = PairStep(source, width, height, at, at - e * width,
                                     uint64_t{at} + e * width, f);
               }
-              ASSERT_EQ(working[at], expected)
-                  << width << "x" << height << " e=" << e << " f=" << f << " at (" << r << ", "
-                  << k << ")";
+              ASSERT_EQ(working[at], expected) << width << "x" << height << " e=" << e << " f=" << f
+                                               << " at (" << r << ", " << k << ")";
             }
           }
         }

@@ -1,8 +1,8 @@
 // A whole run through the module file, as the host calls it.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "engine/plain_engine.h"
 #include "host_bitmap.h"
@@ -23,7 +23,7 @@ TEST(FilterRun, MatchesTheEngineRunDirectly) {
     float threshold;
     int32_t spacing;
   };
-  const Case cases[] = {{1, 1, 0.5f, 4},  {2, 1, 0.5f, 2},   {1, 5, 0.9f, 8},   {7, 3, 0.5f, 4},
+  const Case cases[] = {{1, 1, 0.5f, 4},    {2, 1, 0.5f, 2},   {1, 5, 0.9f, 8},   {7, 3, 0.5f, 4},
                         {33, 17, 0.6f, 16}, {64, 48, 0.3f, 5}, {16, 16, 1.5f, 4}, {9, 9, -0.5f, 7}};
   for (const Case& c : cases) {
     const auto source = NoisyPicture(c.width, c.height, 20, c.width * c.height);
@@ -73,9 +73,7 @@ TEST(FilterRun, FirstPixelAndOnePixelFramesComeOutAsTheyWent) {
 TEST(FilterRun, FramesItCannotCleanArePassedThrough) {
   vhost::FilterInstance instance(vasquil_test::ModuleUnderTest());
   auto source = RandomFrame(8, 8, 4);
-  const auto run = [&](vhost::Bitmap& from, vhost::Bitmap& to) {
-    return instance.Run(&from, &to);
-  };
+  const auto run = [&](vhost::Bitmap& from, vhost::Bitmap& to) { return instance.Run(&from, &to); };
   {  // 24-bit frames
     std::vector<unsigned char> in(8 * 8 * 3, 0x5A), out(8 * 8 * 3, 0);
     vhost::Bitmap from(in.data(), 8, 8, 24), to(out.data(), 8, 8, 24);

@@ -1,8 +1,8 @@
 // Fixed frames and settings with the checksum of each destination. Every
 // build, on every target, must give exactly these frames.
-#include <cstdio>
-
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "support/floating_point_probe.h"
 #include "support/module_under_test.h"
@@ -45,9 +45,9 @@ std::vector<uint32_t> Source(const Golden& g) {
 }
 
 uint64_t DestinationChecksum(const Golden& g) {
-  return vasquil_test::FrameChecksum(vasquil_test::CleanThroughHost(
-      Source(g), static_cast<int32_t>(g.width), static_cast<int32_t>(g.height),
-      {g.threshold, g.spacing}));
+  return vasquil_test::FrameChecksum(
+      vasquil_test::CleanThroughHost(Source(g), static_cast<int32_t>(g.width),
+                                     static_cast<int32_t>(g.height), {g.threshold, g.spacing}));
 }
 
 TEST(GoldenFrames, EveryTargetGivesTheSameBits) {

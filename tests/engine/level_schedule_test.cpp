@@ -1,9 +1,9 @@
-#include <utility>
-#include <vector>
+#include "engine/level_schedule.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/level_schedule.h"
+#include <utility>
+#include <vector>
 
 namespace vasquil {
 namespace {

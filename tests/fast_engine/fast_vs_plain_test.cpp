@@ -65,7 +65,9 @@ void ExpectSameFrames(const std::vector<Pixel>& source, const std::vector<Pixel>
 // them and four-pixel ones everywhere; both must give the plain frames.
 constexpr bool kVectorWidths[] = {true, false};
 
-std::string Width(bool wide) { return wide ? " (eight-pixel vectors where available)" : ""; }
+std::string Width(bool wide) {
+  return wide ? " (eight-pixel vectors where available)" : "";
+}
 
 void ExpectSameRun(const std::vector<Pixel>& source, uint32_t width, uint32_t height,
                    float threshold, int32_t spacing) {
