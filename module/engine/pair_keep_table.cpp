@@ -7,21 +7,25 @@ namespace {
 
 constexpr uint32_t kEmptyLow = 256;
 
-// The first value in [first, last] where a monotone predicate turns true;
-// last + 1 when it never does.
-template <typename Predicate>
-uint32_t FirstTrue(uint32_t first, uint32_t last, Predicate&& holds) {
-  uint32_t low = first;
-  uint32_t high = last + 1;
-  while (low < high) {
-    const uint32_t middle = low + (high - low) / 2;
-    if (holds(middle)) {
-      high = middle;
-    } else {
-      low = middle + 1;
-    }
-  }
-  return low;
+// Moves a guess of where a monotone predicate turns true to the exact place,
+// one step at a time: the guesses below are off by a step or two at most.
+template <typename Keeps>
+uint32_t LowestKeeping(uint32_t guess, uint32_t lowest, uint32_t highest, Keeps&& keeps) {
+  while (guess > lowest && keeps(guess - 1)) --guess;
+  while (guess < highest && !keeps(guess)) ++guess;
+  return guess;
+}
+template <typename Keeps>
+uint32_t HighestKeeping(uint32_t guess, uint32_t lowest, uint32_t highest, Keeps&& keeps) {
+  while (guess < highest && keeps(guess + 1)) ++guess;
+  while (guess > lowest && !keeps(guess)) --guess;
+  return guess;
+}
+
+uint32_t Clamp(double value, uint32_t lowest, uint32_t highest) {
+  if (!(value > lowest)) return lowest;
+  if (!(value < highest)) return highest;
+  return static_cast<uint32_t>(value);
 }
 
 }  // namespace
@@ -40,9 +44,14 @@ PairKeepTable::PairKeepTable(float levelThreshold) {
       low = 0;
       high = 0;
     } else if (equalKeeps) {
-      // Below a the ratio rises with b, above a it falls; b = a keeps.
-      low = FirstTrue(1, a, [&](uint32_t b) { return Exceeds(ChannelRatio(a, b), f); });
-      high = FirstTrue(a, 255, [&](uint32_t b) { return !Exceeds(ChannelRatio(a, b), f); }) - 1;
+      // Below a the ratio b / a rises with b, above a the ratio a / b falls;
+      // b = a keeps. 0 <= f < 1 here, so b / a > f starts near f * a and
+      // a / b > f ends near a / f; the guesses are then made exact with the
+      // very tests the plain engine runs.
+      const auto keeps = [&](uint32_t b) { return Exceeds(ChannelRatio(a, b), f); };
+      const double fd = f;
+      low = LowestKeeping(Clamp(fd * a + 1, 1, a), 1, a, keeps);
+      high = HighestKeeping(fd > 0 ? Clamp(a / fd, a, 255) : 255, a, 255, keeps);
     }
     low_[a] = low;
     span_[a] = low == kEmptyLow ? 0 : high - low;

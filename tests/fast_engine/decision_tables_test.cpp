@@ -1,6 +1,8 @@
 // The fast engine's per-level decisions against the plain primitives, channel
 // by channel: the pair table for every pair of channel values, the cross test
 // on tie-prone and on arbitrary channel values.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "engine/channel_tests.h"
@@ -20,6 +22,25 @@ TEST(PairKeepTable, EveryPairOfChannelValuesAtEveryKindOfThreshold) {
       for (uint32_t b = 0; b < 256; ++b) {
         ASSERT_EQ(table.ChannelKeeps(a, b), Exceeds(ChannelRatio(a, b), f))
             << "a " << a << " b " << b << " f " << f;
+      }
+    }
+  }
+}
+
+// Thresholds on and next to the ratios themselves, where the table's first
+// guesses of each interval's ends are most likely to be off.
+TEST(PairKeepTable, EveryPairOfChannelValuesAtThresholdsOnTheRatios) {
+  for (uint32_t small = 1; small < 256; small += 17) {
+    for (uint32_t large = small + 3; large < 256; large += 29) {
+      const float onRatio = static_cast<float>(ChannelRatio(small, large));
+      for (float f : {onRatio, std::nextafter(onRatio, 0.0f), std::nextafter(onRatio, 1.0f)}) {
+        const fast::PairKeepTable table(f);
+        for (uint32_t a = 0; a < 256; ++a) {
+          for (uint32_t b = 0; b < 256; ++b) {
+            ASSERT_EQ(table.ChannelKeeps(a, b), Exceeds(ChannelRatio(a, b), f))
+                << "a " << a << " b " << b << " f " << f;
+          }
+        }
       }
     }
   }
