@@ -111,6 +111,21 @@ sizes=("0:640x480:307200" "1:1920x1080:2073600" "2:3840x2160:8294400")
   echo
   echo "3840 x 2160 against 640 x 480, per pixel: $(ratio "$large" "$small") times."
   echo
+  echo "Heap reserved by one \`FilterRun\` (spacing 64; counted by the benchmark program,"
+  echo "which replaces malloc and free), against the frame's own bytes:"
+  echo
+  echo "| frame | frame bytes | most reserved at once | beyond the frame | kept after the run |"
+  echo "|---|---|---|---|---|"
+  for entry in "${sizes[@]}"; do
+    IFS=: read -r index label pixels <<<"$entry"
+    name="FilterRunMemory/size:$index/spacing:64/iterations:3"
+    counter() {
+      jq -r --arg name "$name" --arg key "$1" '.benchmarks[] | select(.run_name == $name and
+        .aggregate_name == "median") | .[$key]' "$json" | awk '{ printf "%.0f", $1 }'
+    }
+    echo "| $label | $((pixels * 4)) | $(counter peak_bytes) | $(counter peak_over_frame_bytes) | $(counter bytes_kept_after_run) |"
+  done
+  echo
   echo "Fast engine alone, 1920 x 1080, by spacing:"
   echo
   echo "| spacing | 2 | 4 | 8 | 16 | 32 | 64 |"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "engine/fast_engine.h"
 #include "engine/plain_engine.h"
 #include "filter_instance.h"
@@ -105,6 +106,28 @@ void FilterRun(benchmark::State& state) {
   CountPixels(state, size);
 }
 
+// What one FilterRun reserves from the heap, against the frame's own size:
+// the working pixels and the bitmap object, all released before it returns.
+void FilterRunMemory(benchmark::State& state) {
+  const Size size = SizeOf(state);
+  const auto& source = Picture(size);
+  std::vector<uint32_t> destination(source.size());
+  vhost::FilterInstance instance(Module());
+  instance.setSettings({kDefaultThreshold, static_cast<int32_t>(state.range(1))});
+  vasquil_bench::AllocationCount count;
+  for (auto _ : state) {
+    vasquil_bench::CountingAllocations counting;
+    instance.Run(source.data(), destination.data(), static_cast<int32_t>(size.width),
+                 static_cast<int32_t>(size.height));
+    count = counting.count();
+  }
+  const double frameBytes = double(source.size()) * sizeof(uint32_t);
+  state.counters["peak_bytes"] = double(count.peakBytes);
+  state.counters["peak_over_frame_bytes"] = double(count.peakBytes) - frameBytes;
+  state.counters["bytes_kept_after_run"] = double(count.heldBytes);
+  CountPixels(state, size);
+}
+
 // Four whole-frame copies, each between two frame-sized buffers.
 void CopyFloor(benchmark::State& state) {
   const Size size = SizeOf(state);
@@ -135,6 +158,7 @@ BENCHMARK(CopyFloor)->Apply([](auto* b) { AllSizes(b, {0}); });
 BENCHMARK(PlainEngine)->Apply([](auto* b) { AllSizes(b, {4}); });
 BENCHMARK(FastEngine)->Apply([](auto* b) { AllSizes(b, {2, 4, 8, 16, 32, 64}); });
 BENCHMARK(FastEngineFourWide)->Apply([](auto* b) { AllSizes(b, {4}); });
+BENCHMARK(FilterRunMemory)->Apply([](auto* b) { AllSizes(b, {4, 64}); }) -> Iterations(3);
 BENCHMARK(FilterRun)->Apply([](auto* b) { AllSizes(b, {2, 4, 64}); });
 
 }  // namespace
