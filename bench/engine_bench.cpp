@@ -90,42 +90,49 @@ vhost::LoadedModule& Module() {
 
 // What the video host pays per frame: the module's FilterRun with its working
 // memory, both blits and every level.
+// One instance of the loaded module with the benchmark's spacing, and the
+// frames it runs on.
+struct HostedRun {
+  explicit HostedRun(benchmark::State& state)
+      : size(SizeOf(state)), source(Picture(size)), destination(source.size()), instance(Module()) {
+    instance.setSettings({kDefaultThreshold, static_cast<int32_t>(state.range(1))});
+  }
+  void Run() {
+    instance.Run(source.data(), destination.data(), static_cast<int32_t>(size.width),
+                 static_cast<int32_t>(size.height));
+  }
+
+  const Size size;
+  const std::vector<uint32_t>& source;
+  std::vector<uint32_t> destination;
+  vhost::FilterInstance instance;
+};
+
 void FilterRun(benchmark::State& state) {
-  const Size size = SizeOf(state);
-  const auto& source = Picture(size);
-  std::vector<uint32_t> destination(source.size());
-  vhost::FilterInstance instance(Module());
-  instance.setSettings({kDefaultThreshold, static_cast<int32_t>(state.range(1))});
-  const auto width = static_cast<int32_t>(size.width);
-  const auto height = static_cast<int32_t>(size.height);
+  HostedRun run(state);
   for (auto _ : state) {
-    instance.Run(source.data(), destination.data(), width, height);
-    benchmark::DoNotOptimize(destination.data());
+    run.Run();
+    benchmark::DoNotOptimize(run.destination.data());
     benchmark::ClobberMemory();
   }
-  CountPixels(state, size);
+  CountPixels(state, run.size);
 }
 
 // What one FilterRun reserves from the heap, against the frame's own size:
 // the working pixels and the bitmap object, all released before it returns.
 void FilterRunMemory(benchmark::State& state) {
-  const Size size = SizeOf(state);
-  const auto& source = Picture(size);
-  std::vector<uint32_t> destination(source.size());
-  vhost::FilterInstance instance(Module());
-  instance.setSettings({kDefaultThreshold, static_cast<int32_t>(state.range(1))});
+  HostedRun run(state);
   vasquil_bench::AllocationCount count;
   for (auto _ : state) {
     vasquil_bench::CountingAllocations counting;
-    instance.Run(source.data(), destination.data(), static_cast<int32_t>(size.width),
-                 static_cast<int32_t>(size.height));
+    run.Run();
     count = counting.count();
   }
-  const double frameBytes = double(source.size()) * sizeof(uint32_t);
+  const double frameBytes = double(run.source.size()) * sizeof(uint32_t);
   state.counters["peak_bytes"] = double(count.peakBytes);
   state.counters["peak_over_frame_bytes"] = double(count.peakBytes) - frameBytes;
   state.counters["bytes_kept_after_run"] = double(count.heldBytes);
-  CountPixels(state, size);
+  CountPixels(state, run.size);
 }
 
 // Four whole-frame copies, each between two frame-sized buffers.
