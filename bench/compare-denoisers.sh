@@ -52,10 +52,12 @@ json=$work/engine-bench.json
 "$bench" --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 --benchmark_format=json >"$json" 2>/dev/null
-ms() {  # median real time in ms of a benchmark run name
-  jq -r --arg name "$1" '.benchmarks[] | select(.run_name == $name and .aggregate_name == "median")
-    | .real_time' "$json" | awk '{ printf "%.2f", $1 }'
+median() {  # a field of a benchmark run's median: run name, field
+  jq -r --arg name "$1" --arg key "$2" '.benchmarks[] | select(.run_name == $name and
+    .aggregate_name == "median") | .[$key]' "$json"
 }
+ms() { median "$1" real_time | awk '{ printf "%.2f", $1 }'; }  # real time in ms
+bytes() { median "$1" "$2" | awk '{ printf "%.0f", $1 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 per_pixel() { awk -v t="$1" -v p="$2" 'BEGIN { printf "%.2f", t * 1e6 / p }'; }
 
@@ -71,28 +73,20 @@ sizes=("0:640x480:307200" "1:1920x1080:2073600" "2:3840x2160:8294400")
   echo
   echo "## The engine"
   echo
-  echo "| frame | four frame copies | plain engine | fast engine | FilterRun through our host | FilterRun / copies | plain / FilterRun |"
-  echo "|---|---|---|---|---|---|---|"
+  echo "| frame | four frame copies | plain engine | fast engine | fast engine, SSE2 alone | FilterRun through our host | FilterRun / copies | plain / FilterRun |"
+  echo "|---|---|---|---|---|---|---|---|"
   for entry in "${sizes[@]}"; do
     IFS=: read -r index label pixels <<<"$entry"
     copy=$(ms "CopyFloor/size:$index/spacing:0")
     plain=$(ms "PlainEngine/size:$index/spacing:4")
     fast=$(ms "FastEngine/size:$index/spacing:4")
+    narrow=$(ms "FastEngineFourWide/size:$index/spacing:4")
     run=$(ms "FilterRun/size:$index/spacing:4")
-    echo "| $label | $copy ms | $plain ms | $fast ms | $run ms | $(ratio "$run" "$copy") | $(ratio "$plain" "$run") |"
+    echo "| $label | $copy ms | $plain ms | $fast ms | $narrow ms | $run ms | $(ratio "$run" "$copy") | $(ratio "$plain" "$run") |"
   done
   echo
-  echo "The fast engine uses AVX2 for the last level's rows where the processor has it (the"
-  echo "Linux build); with four-pixel SSE2 vectors alone, as the Windows builds run it:"
-  row="| four-pixel vectors alone |"
-  for entry in "${sizes[@]}"; do
-    IFS=: read -r index label pixels <<<"$entry"
-    row="$row $label: $(ms "FastEngineFourWide/size:$index/spacing:4") ms |"
-  done
-  echo
-  echo "| engine | | | |"
-  echo "|---|---|---|---|"
-  echo "$row"
+  echo "The fast engine uses AVX2 for the last levels' rows where the processor has it (the"
+  echo "Linux build); \"SSE2 alone\" is the four-pixel path that the Windows builds run."
   echo
   echo "Time per pixel of \`FilterRun\` (ns):"
   echo
@@ -119,11 +113,7 @@ sizes=("0:640x480:307200" "1:1920x1080:2073600" "2:3840x2160:8294400")
   for entry in "${sizes[@]}"; do
     IFS=: read -r index label pixels <<<"$entry"
     name="FilterRunMemory/size:$index/spacing:64/iterations:3"
-    counter() {
-      jq -r --arg name "$name" --arg key "$1" '.benchmarks[] | select(.run_name == $name and
-        .aggregate_name == "median") | .[$key]' "$json" | awk '{ printf "%.0f", $1 }'
-    }
-    echo "| $label | $((pixels * 4)) | $(counter peak_bytes) | $(counter peak_over_frame_bytes) | $(counter bytes_kept_after_run) |"
+    echo "| $label | $((pixels * 4)) | $(bytes "$name" peak_bytes) | $(bytes "$name" peak_over_frame_bytes) | $(bytes "$name" bytes_kept_after_run) |"
   done
   echo
   echo "Fast engine alone, 1920 x 1080, by spacing:"
