@@ -74,7 +74,7 @@ void FastEngine(benchmark::State& state) {
 // Windows builds.
 void FastEngineFourWide(benchmark::State& state) {
   RunEngine(state, [](const vasquil::FrameBuffers& frame, float threshold, int32_t spacing) {
-    vasquil::fast::RunLevels(frame, threshold, spacing, false);
+    vasquil::fast::RunLevels(frame, threshold, spacing, {.wide = false});
   });
 }
 

@@ -2,7 +2,8 @@
 // integer of thousandths, as a script gives it, or any float's bits) and a
 // spacing (any 32-bit integer). The fast engine must give the plain engine's
 // frame bit for bit, for a whole run and for one level over a working frame
-// that holds anything at all.
+// that holds anything at all. One level runs on compact rows, or on the frame
+// itself when the mode says so.
 //
 // Layout: width byte, height byte, mode byte, threshold word, spacing word
 // (little-endian), then pixels for the source and, for one level, the
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint32_t> working(source.size());
     for (uint32_t& pixel : working) pixel = input.Word();
     std::vector<uint32_t> plain = working;
-    vasquil::fast::RunLevel({source.data(), working.data(), width, height}, e, threshold);
+    const vasquil::fast::EnginePaths paths{.compact = (mode & 4) == 0};
+    vasquil::fast::RunLevel({source.data(), working.data(), width, height}, e, threshold, paths);
     const vasquil::FrameBuffers plainFrame{source.data(), plain.data(), width, height};
     vasquil::plain::EdgePass(plainFrame, e, threshold);
     vasquil::plain::CentrePass(plainFrame, e, threshold);
@@ -88,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Eight-pixel vectors where the processor has them, and four-pixel ones.
   for (bool wide : {true, false}) {
     std::vector<uint32_t> fast = source;
-    vasquil::fast::RunLevels({source.data(), fast.data(), width, height}, threshold, spacing, wide);
+    vasquil::fast::RunLevels({source.data(), fast.data(), width, height}, threshold, spacing,
+                             {.wide = wide});
     ExpectSame(fast, plain, width, wide ? "whole run" : "whole run, four-pixel vectors");
   }
   return 0;

@@ -4,13 +4,6 @@
 namespace vasquil::fast {
 namespace {
 
-struct CentreRowFrames {
-  const Pixel* sourceRow;
-  Pixel* row;
-  const Pixel* above;
-  const Pixel* below;
-};
-
 inline Pixel CentreStep(const CentreRowFrames& f, uint64_t v, Pixel left, Pixel right,
                         const CrossKeepTest& cross) {
   const Pixel a = f.above[v];
@@ -102,8 +95,25 @@ VASQUIL_AVX2 uint64_t CentreSteps8(const CentreRowFrames& f, uint64_t v, uint64_
 
 }  // namespace
 
-// In place, left to right: the left neighbour is the value this row's previous
-// position has just received, carried along rather than read back.
+uint64_t CentreRun(const CentreRowFrames& f, uint64_t v, uint64_t end, uint64_t e, Pixel* left,
+                   const LevelTests& tests) {
+  if (tests.bounds.usable) {
+#if VASQUIL_WIDE_VECTORS
+    if (tests.wide && e <= 2) {
+      v = e == 1 ? CentreSteps8<1>(f, v, end, left, tests) : CentreSteps8<2>(f, v, end, left, tests);
+    }
+#endif
+    v = e == 1   ? CentreSteps4<1>(f, v, end, e, left, tests)
+        : e == 2 ? CentreSteps4<2>(f, v, end, e, left, tests)
+                 : CentreSteps4<0>(f, v, end, e, left, tests);
+  }
+  for (; v + e <= end; v += e) {
+    *left = CentreStep(f, v, *left, f.row[v + e], tests.cross);
+    f.row[v] = *left;
+  }
+  return v;
+}
+
 void CentreRow(const FrameBuffers& frame, uint64_t p, uint64_t e, const LevelTests& tests) {
   const uint64_t w = frame.width;
   const uint64_t h = frame.height;
@@ -116,22 +126,7 @@ void CentreRow(const FrameBuffers& frame, uint64_t p, uint64_t e, const LevelTes
   // the frame; everywhere else the right neighbour lies inside it.
   const uint64_t inFrameEnd = p + 1 < h ? w : w - e;
   Pixel left = row[0];
-  uint64_t v = e;
-  if (tests.bounds.usable) {
-#if VASQUIL_WIDE_VECTORS
-    if (tests.wide && e <= 2) {
-      v = e == 1 ? CentreSteps8<1>(f, v, inFrameEnd, &left, tests)
-                 : CentreSteps8<2>(f, v, inFrameEnd, &left, tests);
-    }
-#endif
-    v = e == 1   ? CentreSteps4<1>(f, v, inFrameEnd, e, &left, tests)
-        : e == 2 ? CentreSteps4<2>(f, v, inFrameEnd, e, &left, tests)
-                 : CentreSteps4<0>(f, v, inFrameEnd, e, &left, tests);
-  }
-  for (; v + e <= inFrameEnd; v += e) {
-    left = CentreStep(f, v, left, row[v + e], tests.cross);
-    row[v] = left;
-  }
+  const uint64_t v = CentreRun(f, e, inFrameEnd, e, &left, tests);
   if (v + e <= w)
     row[v] = CentreStep(f, v, left, frame.SourceBeyondEnd(p * w + v + e), tests.cross);
 }

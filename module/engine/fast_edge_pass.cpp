@@ -102,41 +102,45 @@ VASQUIL_AVX2 uint64_t PairSteps8(const Pixel* source, Pixel* working, uint64_t r
 
 }  // namespace
 
+uint64_t HorizontalPairs(const Pixel* source, Pixel* working, uint64_t row, uint64_t k,
+                         uint64_t end, uint64_t e, const LevelTests& tests) {
+  if (tests.bounds.usable) {
+#if VASQUIL_WIDE_VECTORS
+    if (tests.wide && e <= 2) {
+      k = e == 1 ? PairSteps8<1>(source, working, row, k, end, tests)
+                 : PairSteps8<2>(source, working, row, k, end, tests);
+    }
+#endif
+    k = e == 1   ? PairSteps4<1>(source, working, row, k, end, e, tests)
+        : e == 2 ? PairSteps4<2>(source, working, row, k, end, e, tests)
+                 : PairSteps4<0>(source, working, row, k, end, e, tests);
+  }
+  for (; k < end; k += e) {
+    PairStep(source, working, row + k, source[row + k - e], source[row + k + e], tests.pairs);
+  }
+  return k;
+}
+
 void EdgeRow(const FrameBuffers& frame, uint64_t r, uint64_t e, const LevelTests& tests) {
   const Pixel* source = frame.source;
   Pixel* working = frame.working;
-  const PairKeepTable& pairs = tests.pairs;
   const uint64_t w = frame.width;
   const uint64_t h = frame.height;
   const uint64_t row = r * w;
 
   if (r >= e) {
     const Pixel below = r + e < h ? source[row + e * w] : frame.SourceBeyondEnd(row + e * w);
-    PairStep(source, working, row, source[row - e * w], below, pairs);
+    PairStep(source, working, row, source[row - e * w], below, tests.pairs);
   }
   if (e >= w) return;
 
   // Second neighbours wrap into the next row, which exists except on the last
   // row; there the ones past the row's end lie past the frame.
   const uint64_t inFrameEnd = r + 1 < h ? w : w - e;
-  uint64_t k = e;
-  if (tests.bounds.usable) {
-#if VASQUIL_WIDE_VECTORS
-    if (tests.wide && e <= 2) {
-      k = e == 1 ? PairSteps8<1>(source, working, row, k, inFrameEnd, tests)
-                 : PairSteps8<2>(source, working, row, k, inFrameEnd, tests);
-    }
-#endif
-    k = e == 1   ? PairSteps4<1>(source, working, row, k, inFrameEnd, e, tests)
-        : e == 2 ? PairSteps4<2>(source, working, row, k, inFrameEnd, e, tests)
-                 : PairSteps4<0>(source, working, row, k, inFrameEnd, e, tests);
-  }
-  for (; k < inFrameEnd; k += e) {
-    PairStep(source, working, row + k, source[row + k - e], source[row + k + e], pairs);
-  }
-  for (; k < w; k += e) {
+  for (uint64_t k = HorizontalPairs(source, working, row, e, inFrameEnd, e, tests); k < w;
+       k += e) {
     PairStep(source, working, row + k, source[row + k - e], frame.SourceBeyondEnd(row + k + e),
-             pairs);
+             tests.pairs);
   }
 }
 

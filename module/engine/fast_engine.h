@@ -10,22 +10,28 @@
 
 namespace vasquil::fast {
 
+// The ways a run may take, which all give the same frames; tests hold each
+// of them to the plain engine.
+struct EnginePaths {
+  bool wide = true;     // eight-pixel vectors, where the processor has them
+  bool compact = true;  // levels with e >= 2 on compact rows (compact_rows.h)
+};
+
 struct LevelSpec {
   uint32_t e;  // half-spacing
   float f;     // level threshold
 };
 
 // One level: the edge pass and then the centre pass at half-spacing e.
-void RunLevel(const FrameBuffers& frame, uint32_t e, float f, bool allowWide = true);
+void RunLevel(const FrameBuffers& frame, uint32_t e, float f, EnginePaths paths = {});
 
 // The levels in order, with the same result as running them one after the
 // other, but in one sweep down the frame.
 void RunLevelsTogether(const FrameBuffers& frame, const LevelSpec* levels, size_t count,
-                       bool allowWide = true);
+                       EnginePaths paths = {});
 
 // Runs every level on a working frame that already holds the source.
-// `allowWide` false keeps to the four-pixel vectors that every x86 processor
-// runs, so that tests can hold both kinds to the same frames.
-void RunLevels(const FrameBuffers& frame, float threshold, int32_t spacing, bool allowWide = true);
+void RunLevels(const FrameBuffers& frame, float threshold, int32_t spacing,
+               EnginePaths paths = {});
 
 }  // namespace vasquil::fast

@@ -62,35 +62,43 @@ void ExpectSameFrames(const std::vector<Pixel>& source, const std::vector<Pixel>
 }
 
 // The fast engine runs with eight-pixel vectors where the processor has
-// them and four-pixel ones everywhere; both must give the plain frames.
-constexpr bool kVectorWidths[] = {true, false};
+// them and four-pixel ones everywhere, and levels above the last on compact
+// rows or on the frame itself; every way must give the plain frames.
+constexpr fast::EnginePaths kPaths[] = {
+    {.wide = true, .compact = true},
+    {.wide = false, .compact = true},
+    {.wide = true, .compact = false},
+    {.wide = false, .compact = false},
+};
 
-std::string Width(bool wide) {
-  return wide ? " (eight-pixel vectors where available)" : "";
+std::string Describe(fast::EnginePaths paths) {
+  return std::string(paths.wide ? " (eight-pixel vectors where available" : " (four-pixel vectors") +
+         (paths.compact ? ", compact rows)" : ", on the frame)");
 }
 
 void ExpectSameRun(const std::vector<Pixel>& source, uint32_t width, uint32_t height,
                    float threshold, int32_t spacing) {
-  for (bool wide : kVectorWidths) {
+  for (fast::EnginePaths paths : kPaths) {
     ExpectSameFrames(
         source, source, width, height,
-        [&](const FrameBuffers& frame) { fast::RunLevels(frame, threshold, spacing, wide); },
+        [&](const FrameBuffers& frame) { fast::RunLevels(frame, threshold, spacing, paths); },
         [&](const FrameBuffers& frame) { plain::RunLevels(frame, threshold, spacing); },
-        Describe(width, height, threshold, spacing) + Width(wide));
+        Describe(width, height, threshold, spacing) + Describe(paths));
   }
 }
 
 void ExpectSameLevel(const std::vector<Pixel>& source, const std::vector<Pixel>& working,
                      uint32_t width, uint32_t height, uint32_t e, float f) {
-  for (bool wide : kVectorWidths) {
+  for (fast::EnginePaths paths : kPaths) {
     ExpectSameFrames(
         source, working, width, height,
-        [&](const FrameBuffers& frame) { fast::RunLevel(frame, e, f, wide); },
+        [&](const FrameBuffers& frame) { fast::RunLevel(frame, e, f, paths); },
         [&](const FrameBuffers& frame) {
           plain::EdgePass(frame, e, f);
           plain::CentrePass(frame, e, f);
         },
-        "one level, e " + std::to_string(e) + ", " + Describe(width, height, f, 0) + Width(wide));
+        "one level, e " + std::to_string(e) + ", " + Describe(width, height, f, 0) +
+            Describe(paths));
   }
 }
 
@@ -132,19 +140,21 @@ TEST(FastEngine, LevelsSweptTogetherMatchLevelsOneAfterAnother) {
       for (Picture picture : {Picture::kAnyPixels, Picture::kNoisy, Picture::kTieProne}) {
         const auto source = MakeFrame(picture, width, height, ++seed);
         const auto working = vasquil_test::RandomFrame(width, height, ++seed);
-        ExpectSameFrames(
-            source, working, width, height,
-            [&](const FrameBuffers& frame) {
-              fast::RunLevelsTogether(frame, schedule.data(), schedule.size(), false);
-            },
-            [&](const FrameBuffers& frame) {
-              for (const fast::LevelSpec& level : schedule) {
-                plain::EdgePass(frame, level.e, level.f);
-                plain::CentrePass(frame, level.e, level.f);
-              }
-            },
-            "levels swept together, first e " + std::to_string(schedule.front().e) + ", " +
-                Describe(width, height, 0, 0));
+        for (fast::EnginePaths paths : kPaths) {
+          ExpectSameFrames(
+              source, working, width, height,
+              [&](const FrameBuffers& frame) {
+                fast::RunLevelsTogether(frame, schedule.data(), schedule.size(), paths);
+              },
+              [&](const FrameBuffers& frame) {
+                for (const fast::LevelSpec& level : schedule) {
+                  plain::EdgePass(frame, level.e, level.f);
+                  plain::CentrePass(frame, level.e, level.f);
+                }
+              },
+              "levels swept together, first e " + std::to_string(schedule.front().e) + ", " +
+                  Describe(width, height, 0, 0) + Describe(paths));
+        }
       }
     }
   }
