@@ -106,7 +106,9 @@ sizes=("0:640x480:307200" "1:1920x1080:2073600" "2:3840x2160:8294400")
   echo "3840 x 2160 against 640 x 480, per pixel: $(ratio "$large" "$small") times."
   echo
   echo "Heap reserved by one \`FilterRun\` (spacing 64; counted by the benchmark program,"
-  echo "which replaces malloc and free), against the frame's own bytes:"
+  echo "which replaces malloc and free), against the frame's own bytes. Beyond the frame"
+  echo "are the compact copies of the levels' grid rows, about 20 bytes per column of the"
+  echo "frame and never more than 128 KiB, and the host's bitmap record:"
   echo
   echo "| frame | frame bytes | most reserved at once | beyond the frame | kept after the run |"
   echo "|---|---|---|---|---|"

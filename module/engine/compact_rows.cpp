@@ -13,20 +13,45 @@ uint64_t GridColumns(uint64_t width, uint64_t e) {
   return (width - 1) / e + 1;
 }
 
-// to[j] = from[j * e] for j < count; at e = 2 four at a time.
-void Gather(const Pixel* from, uint64_t e, uint64_t count, Pixel* to) {
+#if VASQUIL_WIDE_VECTORS
+// Every other pixel, eight at a time: the j < count they did not reach.
+VASQUIL_AVX2 uint64_t GatherEveryOther8(const Pixel* from, uint64_t count, Pixel* to) {
   uint64_t j = 0;
+  for (; j + 8 <= count; j += 8) wide::Store8(to + j, wide::Load8<2>(from + 2 * j));
+  return j;
+}
+VASQUIL_AVX2 uint64_t ScatterEveryOther8(const Pixel* from, uint64_t count, Pixel* to) {
+  uint64_t j = 0;
+  for (; j + 8 <= count; j += 8) wide::Store8<2>(to + 2 * j, wide::Load8(from + j));
+  return j;
+}
+#endif
+
+// to[j] = from[j * e] for j < count; at e = 2 several at a time.
+void Gather(const Pixel* from, uint64_t e, uint64_t count, Pixel* to, bool wide) {
+  uint64_t j = 0;
+#if VASQUIL_WIDE_VECTORS
+  if (e == 2 && wide) j = GatherEveryOther8(from, count, to);
+#else
+  (void)wide;
+#endif
   if (e == 2) {
     for (; j + 4 <= count; j += 4) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), ratio_vectors::Load4<2>(from + 2 * j, 2));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j),
+                       ratio_vectors::Load4<2>(from + 2 * j, 2));
     }
   }
   for (; j < count; ++j) to[j] = from[j * e];
 }
 
-// to[j * e] = from[j] for j < count; at e = 2 four at a time.
-void Scatter(const Pixel* from, uint64_t e, uint64_t count, Pixel* to) {
+// to[j * e] = from[j] for j < count; at e = 2 several at a time.
+void Scatter(const Pixel* from, uint64_t e, uint64_t count, Pixel* to, bool wide) {
   uint64_t j = 0;
+#if VASQUIL_WIDE_VECTORS
+  if (e == 2 && wide) j = ScatterEveryOther8(from, count, to);
+#else
+  (void)wide;
+#endif
   if (e == 2) {
     for (; j + 4 <= count; j += 4) {
       ratio_vectors::Store4<2>(to + 2 * j, 2,
@@ -56,9 +81,10 @@ uint64_t CompactRowsPixels(uint32_t width, uint64_t e) {
   return (kSourceCopies + kWorkingCopies) * (GridColumns(width, e) + 1);
 }
 
-CompactRows::CompactRows(const FrameBuffers& frame, uint64_t e, Pixel* storage)
+CompactRows::CompactRows(const FrameBuffers& frame, uint64_t e, bool wide, Pixel* storage)
     : frame_(frame),
       e_(e),
+      wide_(wide),
       columns_(GridColumns(frame.width, e)),
       length_(columns_ + 1),
       storage_(storage) {}
@@ -68,7 +94,7 @@ void CompactRows::Edge(uint64_t r, const LevelTests& tests) {
   const uint64_t row = r * w;
   Pixel* source = SourceCopy(r);
   Pixel* out = WorkingCopy(r);
-  Gather(frame_.source + row, e_, columns_, source);
+  Gather(frame_.source + row, e_, columns_, source, wide_);
   // The last target's second neighbour: in the next row, or past the frame.
   source[columns_] = frame_.SourceAt(row + columns_ * e_);
 
@@ -98,7 +124,7 @@ void CompactRows::Centre(uint64_t p, const LevelTests& tests) {
   if (p + e_ >= h) {
     // Below the last row the neighbours come from the source's last row; the
     // copy of row p + e, which does not exist, has room for them.
-    Gather(frame_.source + (h - 1) * w, e_, columns_, below);
+    Gather(frame_.source + (h - 1) * w, e_, columns_, below, wide_);
   }
   // When the width is a multiple of e, the last position's right neighbour
   // is the first pixel of the next row, off this level's grid, as it stands
@@ -112,7 +138,7 @@ void CompactRows::Centre(uint64_t p, const LevelTests& tests) {
 }
 
 void CompactRows::Scatter(uint64_t r) const {
-  fast::Scatter(WorkingCopy(r), e_, columns_, frame_.working + r * frame_.width);
+  fast::Scatter(WorkingCopy(r), e_, columns_, frame_.working + r * frame_.width, wide_);
 }
 
 }  // namespace vasquil::fast

@@ -22,7 +22,8 @@ uint64_t CompactRowsPixels(uint32_t width, uint64_t e);
 class CompactRows {
  public:
   // `storage` holds CompactRowsPixels(frame.width, e) pixels; e >= 2.
-  CompactRows(const FrameBuffers& frame, uint64_t e, Pixel* storage);
+  // `wide`: rows are gathered and scattered eight pixels at a time.
+  CompactRows(const FrameBuffers& frame, uint64_t e, bool wide, Pixel* storage);
 
   // The edge pass over grid row r, into this level's copy of the row.
   void Edge(uint64_t r, const LevelTests& tests);
@@ -39,6 +40,7 @@ class CompactRows {
 
   const FrameBuffers& frame_;
   uint64_t e_;
+  bool wide_;
   uint64_t columns_;  // grid positions in a row
   uint64_t length_;   // of each copy: columns_ + 1
   Pixel* storage_;

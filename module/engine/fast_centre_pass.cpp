@@ -100,7 +100,8 @@ uint64_t CentreRun(const CentreRowFrames& f, uint64_t v, uint64_t end, uint64_t 
   if (tests.bounds.usable) {
 #if VASQUIL_WIDE_VECTORS
     if (tests.wide && e <= 2) {
-      v = e == 1 ? CentreSteps8<1>(f, v, end, left, tests) : CentreSteps8<2>(f, v, end, left, tests);
+      v = e == 1 ? CentreSteps8<1>(f, v, end, left, tests)
+                 : CentreSteps8<2>(f, v, end, left, tests);
     }
 #endif
     v = e == 1   ? CentreSteps4<1>(f, v, end, e, left, tests)

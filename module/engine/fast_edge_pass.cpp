@@ -137,8 +137,7 @@ void EdgeRow(const FrameBuffers& frame, uint64_t r, uint64_t e, const LevelTests
   // Second neighbours wrap into the next row, which exists except on the last
   // row; there the ones past the row's end lie past the frame.
   const uint64_t inFrameEnd = r + 1 < h ? w : w - e;
-  for (uint64_t k = HorizontalPairs(source, working, row, e, inFrameEnd, e, tests); k < w;
-       k += e) {
+  for (uint64_t k = HorizontalPairs(source, working, row, e, inFrameEnd, e, tests); k < w; k += e) {
     PairStep(source, working, row + k, source[row + k - e], frame.SourceBeyondEnd(row + k + e),
              tests.pairs);
   }

@@ -63,7 +63,7 @@ class LevelSweep {
         e_(level.e),
         tests_(level.f, allowWide),
         hasCentre_(2 * e_ <= frame.height && 2 * e_ <= frame.width) {
-    if (compactStorage != nullptr) compact_.emplace(frame, e_, compactStorage);
+    if (compactStorage != nullptr) compact_.emplace(frame, e_, tests_.wide, compactStorage);
   }
 
   bool done() const { return done_; }

@@ -31,7 +31,6 @@ void RunLevelsTogether(const FrameBuffers& frame, const LevelSpec* levels, size_
                        EnginePaths paths = {});
 
 // Runs every level on a working frame that already holds the source.
-void RunLevels(const FrameBuffers& frame, float threshold, int32_t spacing,
-               EnginePaths paths = {});
+void RunLevels(const FrameBuffers& frame, float threshold, int32_t spacing, EnginePaths paths = {});
 
 }  // namespace vasquil::fast

@@ -72,7 +72,8 @@ constexpr fast::EnginePaths kPaths[] = {
 };
 
 std::string Describe(fast::EnginePaths paths) {
-  return std::string(paths.wide ? " (eight-pixel vectors where available" : " (four-pixel vectors") +
+  return std::string(paths.wide ? " (eight-pixel vectors where available"
+                                : " (four-pixel vectors") +
          (paths.compact ? ", compact rows)" : ", on the frame)");
 }
 
@@ -136,7 +137,10 @@ TEST(FastEngine, LevelsSweptTogetherMatchLevelsOneAfterAnother) {
   };
   uint64_t seed = 150;
   for (const Schedule& schedule : schedules) {
-    for (auto [width, height] : {std::pair{37u, 101u}, {64u, 64u}, {12u, 200u}, {200u, 9u}}) {
+    // 13000 columns: too wide for every level's compact rows to fit the
+    // run's allowance, so levels on compact rows and on the frame share the sweep.
+    for (auto [width, height] :
+         {std::pair{37u, 101u}, {64u, 64u}, {12u, 200u}, {200u, 9u}, {13000u, 9u}}) {
       for (Picture picture : {Picture::kAnyPixels, Picture::kNoisy, Picture::kTieProne}) {
         const auto source = MakeFrame(picture, width, height, ++seed);
         const auto working = vasquil_test::RandomFrame(width, height, ++seed);
