@@ -85,7 +85,7 @@ sizes=("0:640x480:307200" "1:1920x1080:2073600" "2:3840x2160:8294400")
     echo "| $label | $copy ms | $plain ms | $fast ms | $narrow ms | $run ms | $(ratio "$run" "$copy") | $(ratio "$plain" "$run") |"
   done
   echo
-  echo "The fast engine uses AVX2 for the last levels' rows where the processor has it (the"
+  echo "The fast engine uses AVX2 for every level's rows where the processor has it (the"
   echo "Linux build); \"SSE2 alone\" is the four-pixel path that the Windows builds run."
   echo
   echo "Time per pixel of \`FilterRun\` (ns):"

@@ -1,5 +1,6 @@
-// Eight pixels at a time with AVX2, for the rows of the two last levels,
-// where the pixels lie next to each other or every other one. The same exact 16-bit arithmetic as
+// Eight pixels at a time with AVX2, for rows whose pixels lie next to each
+// other (the last level, and every level on compact rows) or every other one
+// (a level at e = 2 that runs on the frame itself). The same exact 16-bit arithmetic as
 // the four-pixel SSE2 vectors (ratio_vectors.h), lane for lane; every function here is compiled for
 // AVX2 alone and runs only where the processor has it.
 //
