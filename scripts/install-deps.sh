@@ -11,6 +11,10 @@ packages=(
   wine wine64 wine32:i386
   xvfb x11-apps imagemagick
   ffmpeg libstb-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg-doc
+  frei0r-plugins-dev melt
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  lintian groff-base man-db dpkg-dev file zip unzip
   mate-backgrounds jq
 )
 

@@ -2,6 +2,7 @@
 #include "filter_procedures.h"
 #include "module_exports.h"
 #include "module_state.h"
+#include "settings/setting_declarations.h"
 
 namespace vasquil {
 
@@ -16,7 +17,8 @@ namespace {
 constexpr int32_t kInterfaceVersion = 7;
 constexpr int32_t kCompatibleVersion = 4;
 
-constexpr FilterSettings kDefaultSettings = {0.5f, 4};
+constexpr FilterSettings kDefaultSettings = {vasquil::ThresholdSetting::kDefault,
+                                              vasquil::SpacingSetting::kDefault};
 
 }  // namespace
 

@@ -7,14 +7,11 @@
 #include "../binding/filter_procedures.h"
 #include "../platform/floating_point_state.h"
 #include "dialog_ids.h"
+#include "setting_declarations.h"
 #include "threshold_conversion.h"
 
 namespace vasquil {
 namespace {
-
-constexpr int32_t kMinimumSpacing = 2;
-constexpr int32_t kMinimumThousandths = 1;
-constexpr int32_t kMaximumThousandths = 999;
 
 FilterSettings* SettingsOf(HWND dialog) {
   return reinterpret_cast<FilterSettings*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -27,14 +24,6 @@ bool ReadItem(HWND dialog, int item, int32_t* value) {
   const UINT reading = GetDlgItemInt(dialog, item, &ok, FALSE);
   *value = static_cast<int32_t>(reading);
   return ok != FALSE;
-}
-
-bool IsAcceptedSpacing(int32_t spacing) {
-  return spacing >= kMinimumSpacing && (spacing & (spacing - 1)) == 0;
-}
-
-bool IsAcceptedThousandths(int32_t thousandths) {
-  return thousandths >= kMinimumThousandths && thousandths <= kMaximumThousandths;
 }
 
 void ShowSettings(HWND dialog, const FilterSettings& settings) {
@@ -53,11 +42,11 @@ INT_PTR Refuse(LPARAM sender) {
 // Cancel after a refusal leaves the settings as the dialog found them.
 INT_PTR AcceptOrRefuse(HWND dialog, LPARAM sender) {
   int32_t spacing = 0;
-  if (!ReadItem(dialog, IDC_SPACING, &spacing) || !IsAcceptedSpacing(spacing)) {
+  if (!ReadItem(dialog, IDC_SPACING, &spacing) || !SpacingSetting::Accepts(spacing)) {
     return Refuse(sender);
   }
   int32_t thousandths = 0;
-  if (!ReadItem(dialog, IDC_THRESHOLD, &thousandths) || !IsAcceptedThousandths(thousandths)) {
+  if (!ReadItem(dialog, IDC_THRESHOLD, &thousandths) || !ThresholdSetting::Accepts(thousandths)) {
     return Refuse(sender);
   }
   FilterSettings* settings = SettingsOf(dialog);
