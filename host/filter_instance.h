@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../module/binding/host_interface.h"
+#include "binding/host_interface.h"
 #include "loaded_module.h"
 
 namespace vhost {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../module/binding/host_interface.h"
+#include "binding/host_interface.h"
 
 namespace vhost {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../module/binding/host_interface.h"
+#include "binding/host_interface.h"
 
 namespace vhost {
 

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/filter_settings.h"
+
 #if defined(_WIN32) && defined(__i386__)
 #define VASQUIL_CDECL __attribute__((cdecl))
 #else
@@ -63,11 +65,6 @@ struct HostServices {
   HostWord hostOperation2;
   HostWord hostOperation3;
   void(VASQUIL_CDECL* fillClassTables)(HostClassTables* tables);
-};
-
-struct FilterSettings {
-  float threshold;
-  int32_t spacing;
 };
 
 // The host's record of the module: its third word is the module's instance
@@ -152,7 +149,6 @@ using ModuleDeinitProc = void(VASQUIL_CDECL*)(void* moduleHandle, const HostServ
 // The byte size handed to registerFilter: the host's record size.
 inline constexpr int32_t kFilterDescriptorSize = static_cast<int32_t>(sizeof(FilterDescriptor));
 
-static_assert(sizeof(FilterSettings) == 8);
 #if defined(__i386__) || defined(_M_IX86)
 static_assert(sizeof(FilterDescriptor) == 72);
 static_assert(sizeof(HostBitmap) == 40);

@@ -18,7 +18,7 @@ constexpr int32_t kInterfaceVersion = 7;
 constexpr int32_t kCompatibleVersion = 4;
 
 constexpr FilterSettings kDefaultSettings = {vasquil::ThresholdSetting::kDefault,
-                                              vasquil::SpacingSetting::kDefault};
+                                             vasquil::SpacingSetting::kDefault};
 
 }  // namespace
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "../binding/filter_procedures.h"
-#include "../platform/floating_point_state.h"
 #include "dialog_ids.h"
+#include "filter_settings.h"
+#include "platform/floating_point_state.h"
 #include "setting_declarations.h"
 #include "threshold_conversion.h"
 
@@ -83,12 +83,10 @@ INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   }
 }
 
-}  // namespace vasquil
-
-extern "C" int VASQUIL_CDECL FilterConfigure(HostActivation* activation,
-                                             const HostServices* /*services*/, void* ownerWindow) {
-  auto* module = static_cast<HINSTANCE>(activation->hostFilter->module->instanceHandle);
-  return static_cast<int>(DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_VASQUIL_CONFIG),
-                                          static_cast<HWND>(ownerWindow), vasquil::ConfigDialogProc,
-                                          reinterpret_cast<LPARAM>(activation->settings)));
+int RunConfigDialog(void* module, void* ownerWindow, FilterSettings* settings) {
+  return static_cast<int>(DialogBoxParamA(
+      static_cast<HINSTANCE>(module), MAKEINTRESOURCEA(IDD_VASQUIL_CONFIG),
+      static_cast<HWND>(ownerWindow), ConfigDialogProc, reinterpret_cast<LPARAM>(settings)));
 }
+
+}  // namespace vasquil
