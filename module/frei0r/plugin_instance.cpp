@@ -30,6 +30,9 @@ PluginInstance::PluginInstance(uint32_t width, uint32_t height)
 
 void PluginInstance::SetParameter(int index, double value) {
   std::lock_guard<std::mutex> guard(lock_);
+  // The rounding to a whole thousandth must not follow the host's rounding
+  // mode, nor trap on a value the host passes.
+  const vasquil::ScopedFloatingPointState pinnedState;
   if (index == kThresholdParameter) {
     thousandths_ = ThousandthsFromParameter(value, thousandths_);
   } else if (index == kSpacingParameter) {
@@ -39,6 +42,8 @@ void PluginInstance::SetParameter(int index, double value) {
 
 double PluginInstance::Parameter(int index) const {
   std::lock_guard<std::mutex> guard(lock_);
+  // The division raises the inexact flag, which is the host's to keep.
+  const vasquil::ScopedFloatingPointState pinnedState;
   if (index == kThresholdParameter) return ParameterFromThousandths(thousandths_);
   if (index == kSpacingParameter) return ParameterFromSpacingExponent(spacingExponent_);
   return 0.0;
