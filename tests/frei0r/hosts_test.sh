@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Runs the plugin inside a real frei0r host from Debian (ffmpeg, melt or
+# gst-launch-1.0) on a picture and on a short video, and compares every
+# frame, as raw BGRA, with what the command-line tool gives for the same
+# settings: 950 thousandths and an initial spacing of 4, that is the frei0r
+# parameters 0.95 and 0.2.
+#
+#   hosts_test.sh HOST PLUGIN_FOLDER TOOL WORK_FOLDER
+set -euo pipefail
+
+host=$1
+plugin_folder=$2
+tool=$3
+work=$4/$host
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+export FREI0R_PATH=$plugin_folder
+ffmpeg_quiet=(ffmpeg -hide_banner -nostdin -v error -y)
+
+fail() {
+  echo "$host: $*" >&2
+  exit 1
+}
+
+# A noisy picture with alpha varying across it, and eight frames of noisy
+# video in a lossless codec that all three hosts read (PNG in QuickTime).
+make_inputs() {
+  local size=$1
+  local alpha="geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='90+mod(X+N,160)'"
+  "${ffmpeg_quiet[@]}" -f lavfi -i "testsrc2=s=$size,noise=alls=40:allf=u,format=rgba,$alpha" \
+    -frames:v 1 "picture-$size.png"
+  "${ffmpeg_quiet[@]}" -f lavfi -i "testsrc2=s=$size:r=25,noise=alls=40:allf=t+u,format=rgba,$alpha" \
+    -frames:v 8 -c:v png "video-$size.mov"
+}
+
+as_bgra() {
+  "${ffmpeg_quiet[@]}" -i "$1" -f rawvideo -pix_fmt bgra "$2"
+}
+
+# The tool's frames for an input: a PNG for a picture, PNG frames in a
+# QuickTime file for a video, so nothing is lost on the way.
+reference() {
+  local input=$1 output
+  case $input in
+    *.png) output=reference-${input%.png}.png ;;
+    *) output=reference-${input%.mov}.mov ;;
+  esac
+  "$tool" "$input" "$output" --threshold 950 --spacing 4 --video-codec png >/dev/null
+  as_bgra "$output" "reference-$input.bgra"
+  as_bgra "$input" "input-$input.bgra"
+  cmp -s "reference-$input.bgra" "input-$input.bgra" && fail "the tool left $input unchanged"
+  return 0
+}
+
+run_host() {
+  local input=$1 output=$host-$1.bgra
+  case $host in
+    ffmpeg)
+      "${ffmpeg_quiet[@]}" -i "$input" -vf "frei0r=vasquil:0.95|0.2" -f rawvideo -pix_fmt bgra \
+        "$output"
+      ;;
+    melt)
+      # No frame may be dropped or repeated (real_time=0); one frame for a
+      # picture. melt writes PNG frames, then read back like the others.
+      local length=()
+      [[ $input == *.png ]] && length=(out=0)
+      melt -quiet "avformat:$input" "${length[@]}" -filter frei0r.vasquil threshold=0.95 1=0.2 \
+        -consumer "avformat:melt-$input.mov" vcodec=png pix_fmt=rgba an=1 real_time=0 \
+        >melt.log 2>&1 || { cat melt.log >&2; fail "melt failed on $input"; }
+      as_bgra "melt-$input.mov" "$output"
+      ;;
+    gstreamer)
+      local source=(filesrc "location=$input" '!' pngdec)
+      [[ $input == *.mov ]] && source=(filesrc "location=$input" '!' qtdemux '!' pngdec)
+      gst-launch-1.0 -q "${source[@]}" '!' videoconvert '!' \
+        frei0r-filter-vasquil threshold=0.95 initial-spacing=0.2 '!' videoconvert '!' \
+        video/x-raw,format=BGRA '!' filesink "location=$output"
+      ;;
+    *) fail "no such host" ;;
+  esac
+  [ -s "$output" ] || fail "no frames from $input"
+  cmp "reference-$input.bgra" "$output" ||
+    fail "frames of $input differ from the tool's ($(stat -c %s "$output") bytes," \
+      "expected $(stat -c %s "reference-$input.bgra"))"
+  echo "$host: $input equal to the tool's output, $(($(stat -c %s "$output") / 4)) pixels"
+}
+
+# ffmpeg 5.1 pads the rows of frames whose width is not a multiple of 16
+# before a frei0r filter, which no frei0r plugin can see; the other hosts
+# take any size.
+sizes=(320x240 333x217)
+[ "$host" = ffmpeg ] && sizes=(320x240 1280x48)
+for size in "${sizes[@]}"; do
+  make_inputs "$size"
+  for input in "picture-$size.png" "video-$size.mov"; do
+    reference "$input"
+    run_host "$input"
+  done
+done
