@@ -4,14 +4,14 @@
 # output is byte for byte that of the build tree's tool.
 # usage: check-tool-tree.sh ROOT REFERENCE_TOOL WORK_DIR
 set -euo pipefail
-root=$1
-reference=$2
-work=$3
+root=$(realpath "$1")
+reference=$(realpath "$2")
+mkdir -p "$3"
+work=$(realpath "$3")
 version=0.6.0
 # The tool gains --version with the libav rewrite; set to true at that merge.
 tool_has_version_option=false
 
-mkdir -p "$work"
 picture=$work/noisy.png
 ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i "testsrc2=size=160x90,noise=alls=40:allf=u" \
   -frames:v 1 "$picture"
