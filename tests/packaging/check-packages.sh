@@ -43,7 +43,7 @@ for file in "${expected[@]}"; do
 done
 warnings=$(man --warnings -l "$tree/usr/share/man/man1/vasquil.1.gz" 2>&1 >/dev/null) || true
 [ -z "$warnings" ] || fail "$deb: manual page warns: $warnings"
-"$here/check-tool-tree.sh" "$tree/usr" build/native/vasquil "$packages/deb-work"
+"$here/check-tool-tree.sh" "$tree/usr" build/native/vasquil "$packages/deb-work" "$version"
 
 zip=$packages/vasquil-${version}-windows.zip
 [ -f "$zip" ] || fail "missing: $zip"

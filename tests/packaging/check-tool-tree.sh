@@ -2,13 +2,13 @@
 # Runs the tool of an installed tree (ROOT/bin/vasquil, which finds its module
 # in ROOT/lib/vasquil) on a noisy picture made here, and fails unless its
 # output is byte for byte that of the build tree's tool.
-# usage: check-tool-tree.sh ROOT REFERENCE_TOOL WORK_DIR
+# usage: check-tool-tree.sh ROOT REFERENCE_TOOL WORK_DIR VERSION
 set -euo pipefail
 root=$(realpath "$1")
 reference=$(realpath "$2")
 mkdir -p "$3"
 work=$(realpath "$3")
-version=0.6.0
+version=$4
 # The tool gains --version with the libav rewrite; set to true at that merge.
 tool_has_version_option=false
 
@@ -32,7 +32,9 @@ echo "$root/bin/vasquil: same picture as the build tree's tool"
 
 if [ "$tool_has_version_option" = true ]; then
   printed=$("$root/bin/vasquil" --version)
-  if ! grep -qw -- "$version" <<<"$printed"; then
+  # The version as a whole number, not part of a longer one such as 10.6.0.1.
+  pattern="(^|[^0-9.])${version//./\\.}(\$|[^0-9.])"
+  if ! grep -qE -- "$pattern" <<<"$printed"; then
     echo "$root/bin/vasquil --version printed '$printed', not $version" >&2
     exit 1
   fi
