@@ -20,7 +20,13 @@ std::string DefaultModulePath() {
   const fs::path self = fs::read_symlink("/proc/self/exe", failure);
   constexpr const char* kModuleName = "vasquil.so";
 #endif
-  return (self.parent_path() / kModuleName).string();
+  const fs::path beside = self.parent_path() / kModuleName;
+#if !defined(_WIN32)
+  // Installed, the program lies in bin/ and the module in lib/vasquil/.
+  const fs::path installed = self.parent_path().parent_path() / "lib" / "vasquil" / kModuleName;
+  if (!fs::exists(beside, failure) && fs::exists(installed, failure)) return installed.string();
+#endif
+  return beside.string();
 }
 
 }  // namespace vasquil_cli

@@ -15,7 +15,7 @@ packages=(
   frei0r-plugins-dev melt python3
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   lintian groff-base man-db dpkg-dev file zip unzip
-  mate-backgrounds jq
+  mate-backgrounds jq fonts-dejavu-core
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -99,15 +100,20 @@ BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR f
   return TRUE;
 }
 
-TEST(DialogTemplate, IsTheModulesOnlyResource) {
-  std::vector<ULONG_PTR> types, names;
+// The version block is the one other resource; it has its own test.
+TEST(DialogTemplate, IsTheModulesOnlyResourceBesideTheVersion) {
+  std::vector<ULONG_PTR> types, names, versionNames;
   std::vector<WORD> languages;
   EnumResourceTypesA(Module(), CollectType, reinterpret_cast<LONG_PTR>(&types));
   EnumResourceNamesA(Module(), RT_DIALOG, CollectName, reinterpret_cast<LONG_PTR>(&names));
+  EnumResourceNamesA(Module(), RT_VERSION, CollectName, reinterpret_cast<LONG_PTR>(&versionNames));
   EnumResourceLanguagesA(Module(), RT_DIALOG, MAKEINTRESOURCEA(kTemplateId), CollectLanguage,
                          reinterpret_cast<LONG_PTR>(&languages));
-  EXPECT_EQ(types, std::vector<ULONG_PTR>{reinterpret_cast<ULONG_PTR>(RT_DIALOG)});
+  std::sort(types.begin(), types.end());
+  EXPECT_EQ(types, (std::vector<ULONG_PTR>{reinterpret_cast<ULONG_PTR>(RT_DIALOG),
+                                           reinterpret_cast<ULONG_PTR>(RT_VERSION)}));
   EXPECT_EQ(names, std::vector<ULONG_PTR>{kTemplateId});
+  EXPECT_EQ(versionNames, std::vector<ULONG_PTR>{VS_VERSION_INFO});
   EXPECT_EQ(languages, std::vector<WORD>{kEnglishUnitedStates});
 }
 
