@@ -1,4 +1,4 @@
-// The configuration dialog's rules, driven through the stand-in of the
+// The configuration dialog's rules, driven through the fake of the
 // window system: what it shows, what OK accepts and refuses, and what Cancel
 // leaves behind.
 #include <gtest/gtest.h>
@@ -31,18 +31,18 @@ class ConfigDialog : public ::testing::Test {
     activation_.hostFilter = &filterRecord_;
     activation_.settings = &settings_;
   }
-  ~ConfigDialog() override { standin::SetDialogUser(nullptr); }
+  ~ConfigDialog() override { fake_dialog::SetDialogUser(nullptr); }
 
   int Open(std::function<void(HWND)> user, void* owner = nullptr) {
-    standin::SetDialogUser(std::move(user));
+    fake_dialog::SetDialogUser(std::move(user));
     return FilterConfigure(&activation_, nullptr, owner);
   }
   // Types both texts and presses OK.
   static void TypeAndPressOk(HWND dialog, const std::string& threshold,
                              const std::string& spacing) {
-    standin::TypeItemText(dialog, IDC_THRESHOLD, threshold);
-    standin::TypeItemText(dialog, IDC_SPACING, spacing);
-    standin::PressButton(dialog, IDOK);
+    fake_dialog::TypeItemText(dialog, IDC_THRESHOLD, threshold);
+    fake_dialog::TypeItemText(dialog, IDC_SPACING, spacing);
+    fake_dialog::PressButton(dialog, IDOK);
   }
   void ExpectUnchanged(const FilterSettings& before) {
     EXPECT_EQ(Bits(settings_.threshold), Bits(before.threshold));
@@ -60,13 +60,13 @@ TEST_F(ConfigDialog, OpensTemplate101OfTheModuleWithTheDefaultsAndFocusOnOk) {
   int owner = 0;
   const int result = Open(
       [&](HWND dialog) {
-        EXPECT_EQ(standin::DialogModule(dialog), &moduleMarker_);
-        EXPECT_EQ(standin::DialogTemplate(dialog), MAKEINTRESOURCEA(101));
-        EXPECT_EQ(standin::DialogOwner(dialog), reinterpret_cast<HWND>(&owner));
-        EXPECT_EQ(standin::ItemText(dialog, IDC_THRESHOLD), "500");
-        EXPECT_EQ(standin::ItemText(dialog, IDC_SPACING), "4");
-        EXPECT_EQ(standin::Focus(dialog), standin::ItemWindow(dialog, IDOK));
-        standin::PressButton(dialog, IDCANCEL);
+        EXPECT_EQ(fake_dialog::DialogModule(dialog), &moduleMarker_);
+        EXPECT_EQ(fake_dialog::DialogTemplate(dialog), MAKEINTRESOURCEA(101));
+        EXPECT_EQ(fake_dialog::DialogOwner(dialog), reinterpret_cast<HWND>(&owner));
+        EXPECT_EQ(fake_dialog::ItemText(dialog, IDC_THRESHOLD), "500");
+        EXPECT_EQ(fake_dialog::ItemText(dialog, IDC_SPACING), "4");
+        EXPECT_EQ(fake_dialog::Focus(dialog), fake_dialog::ItemWindow(dialog, IDOK));
+        fake_dialog::PressButton(dialog, IDCANCEL);
       },
       &owner);
   EXPECT_EQ(result, 1);
@@ -91,8 +91,8 @@ TEST_F(ConfigDialog, ShowsAnySettingsAsUnsignedNumbers) {
   for (const Case& c : cases) {
     settings_ = {c.threshold, c.spacing};
     Open([&](HWND dialog) {
-      EXPECT_EQ(standin::ItemText(dialog, IDC_THRESHOLD), c.thresholdText);
-      EXPECT_EQ(standin::ItemText(dialog, IDC_SPACING), c.spacingText);
+      EXPECT_EQ(fake_dialog::ItemText(dialog, IDC_THRESHOLD), c.thresholdText);
+      EXPECT_EQ(fake_dialog::ItemText(dialog, IDC_SPACING), c.spacingText);
     });
   }
 }
@@ -115,8 +115,8 @@ TEST_F(ConfigDialog, OkStoresAcceptedValues) {
     int beeps = -1;
     const int result = Open([&](HWND dialog) {
       TypeAndPressOk(dialog, c.thresholdText, c.spacingText);
-      EXPECT_TRUE(standin::HasEnded(dialog));
-      beeps = standin::BeepCount(dialog);
+      EXPECT_TRUE(fake_dialog::HasEnded(dialog));
+      beeps = fake_dialog::BeepCount(dialog);
     });
     EXPECT_EQ(result, 0) << c.thresholdText << " " << c.spacingText;
     EXPECT_EQ(beeps, 0);
@@ -139,12 +139,12 @@ TEST_F(ConfigDialog, RefusesSpacingsThatAreNotAPowerOfTwoFrom2To2To30) {
     std::string spacingShown;
     const int result = Open([&](HWND dialog) {
       TypeAndPressOk(dialog, "300", spacing);
-      ended = standin::HasEnded(dialog);
-      beeps = standin::BeepCount(dialog);
-      beepType = standin::LastBeepType(dialog);
-      focusOnOk = standin::Focus(dialog) == standin::ItemWindow(dialog, IDOK);
-      spacingShown = standin::ItemText(dialog, IDC_SPACING);
-      standin::PressButton(dialog, IDCANCEL);
+      ended = fake_dialog::HasEnded(dialog);
+      beeps = fake_dialog::BeepCount(dialog);
+      beepType = fake_dialog::LastBeepType(dialog);
+      focusOnOk = fake_dialog::Focus(dialog) == fake_dialog::ItemWindow(dialog, IDOK);
+      spacingShown = fake_dialog::ItemText(dialog, IDC_SPACING);
+      fake_dialog::PressButton(dialog, IDCANCEL);
     });
     EXPECT_FALSE(ended);
     EXPECT_EQ(beeps, 1);
@@ -165,11 +165,11 @@ TEST_F(ConfigDialog, RefusesThresholdsOutside1To999AndKeepsTheSpacingToo) {
     FilterSettings whileOpen{};
     const int result = Open([&](HWND dialog) {
       TypeAndPressOk(dialog, threshold, "64");
-      ended = standin::HasEnded(dialog);
-      beeps = standin::BeepCount(dialog);
-      focusOnOk = standin::Focus(dialog) == standin::ItemWindow(dialog, IDOK);
+      ended = fake_dialog::HasEnded(dialog);
+      beeps = fake_dialog::BeepCount(dialog);
+      focusOnOk = fake_dialog::Focus(dialog) == fake_dialog::ItemWindow(dialog, IDOK);
       whileOpen = settings_;
-      standin::PressButton(dialog, IDCANCEL);
+      fake_dialog::PressButton(dialog, IDCANCEL);
     });
     EXPECT_FALSE(ended);
     EXPECT_EQ(beeps, 1);
@@ -186,9 +186,9 @@ TEST_F(ConfigDialog, StaysOpenThroughRefusalsUntilBothPass) {
   const int result = Open([&](HWND dialog) {
     TypeAndPressOk(dialog, "250", "3");
     TypeAndPressOk(dialog, "1000", "16");
-    EXPECT_FALSE(standin::HasEnded(dialog));
+    EXPECT_FALSE(fake_dialog::HasEnded(dialog));
     TypeAndPressOk(dialog, "250", "16");
-    beeps = standin::BeepCount(dialog);
+    beeps = fake_dialog::BeepCount(dialog);
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(beeps, 2);
@@ -200,9 +200,9 @@ TEST_F(ConfigDialog, AThresholdStoredByTheDialogComesBackUnchanged) {
   for (int round = 0; round < 2; ++round) {
     std::string shown;
     Open([&](HWND dialog) {
-      if (round == 0) standin::TypeItemText(dialog, IDC_THRESHOLD, "33");
-      shown = standin::ItemText(dialog, IDC_THRESHOLD);
-      standin::PressButton(dialog, IDOK);
+      if (round == 0) fake_dialog::TypeItemText(dialog, IDC_THRESHOLD, "33");
+      shown = fake_dialog::ItemText(dialog, IDC_THRESHOLD);
+      fake_dialog::PressButton(dialog, IDOK);
     });
     EXPECT_EQ(shown, "33");
     EXPECT_EQ(Bits(settings_.threshold), 0x3D072B02u);
@@ -211,18 +211,18 @@ TEST_F(ConfigDialog, AThresholdStoredByTheDialogComesBackUnchanged) {
 
 TEST_F(ConfigDialog, ARefusalFocusesTheControlThatSentTheCommand) {
   Open([&](HWND dialog) {
-    standin::TypeItemText(dialog, IDC_SPACING, "3");
-    HWND sender = standin::ItemWindow(dialog, IDC_SPACING);
+    fake_dialog::TypeItemText(dialog, IDC_SPACING, "3");
+    HWND sender = fake_dialog::ItemWindow(dialog, IDC_SPACING);
     EXPECT_EQ(vasquil::ConfigDialogProc(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(sender)),
               TRUE);
-    EXPECT_EQ(standin::Focus(dialog), sender);
+    EXPECT_EQ(fake_dialog::Focus(dialog), sender);
   });
 }
 
 TEST_F(ConfigDialog, AnswersNotificationsAndIgnoresOtherCommandsAndMessages) {
   const int result = Open([&](HWND dialog) {
     using vasquil::ConfigDialogProc;
-    HWND edit = standin::ItemWindow(dialog, IDC_THRESHOLD);
+    HWND edit = fake_dialog::ItemWindow(dialog, IDC_THRESHOLD);
     const auto item = reinterpret_cast<LPARAM>(edit);
     EXPECT_EQ(ConfigDialogProc(dialog, WM_COMMAND, MAKEWPARAM(IDC_THRESHOLD, kEditChange), item),
               TRUE);
@@ -232,12 +232,12 @@ TEST_F(ConfigDialog, AnswersNotificationsAndIgnoresOtherCommandsAndMessages) {
     EXPECT_EQ(ConfigDialogProc(dialog, WM_COMMAND, MAKEWPARAM(0xFFFF, 0), item), FALSE);
     EXPECT_EQ(ConfigDialogProc(dialog, 0x0010 /* WM_CLOSE */, 0, 0), FALSE);
     EXPECT_EQ(ConfigDialogProc(dialog, 0x0200 /* WM_MOUSEMOVE */, 0, 0), FALSE);
-    EXPECT_FALSE(standin::HasEnded(dialog));
-    EXPECT_EQ(standin::BeepCount(dialog), 0);
+    EXPECT_FALSE(fake_dialog::HasEnded(dialog));
+    EXPECT_EQ(fake_dialog::BeepCount(dialog), 0);
     // The notification code is not looked at: an accelerator's OK is OK.
-    standin::TypeItemText(dialog, IDC_THRESHOLD, "100");
+    fake_dialog::TypeItemText(dialog, IDC_THRESHOLD, "100");
     EXPECT_EQ(ConfigDialogProc(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 1), 0), TRUE);
-    EXPECT_TRUE(standin::HasEnded(dialog));
+    EXPECT_TRUE(fake_dialog::HasEnded(dialog));
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(Bits(settings_.threshold), 0x3DCCCCCDu);
@@ -245,7 +245,7 @@ TEST_F(ConfigDialog, AnswersNotificationsAndIgnoresOtherCommandsAndMessages) {
 
 TEST_F(ConfigDialog, ADialogThatCannotBeCreatedChangesNothing) {
   settings_ = {0.125f, 32};
-  standin::SetDialogUser(nullptr);
+  fake_dialog::SetDialogUser(nullptr);
   EXPECT_EQ(FilterConfigure(&activation_, nullptr, nullptr), -1);
   ExpectUnchanged({0.125f, 32});
 }
@@ -258,7 +258,7 @@ TEST_F(ConfigDialog, SameValuesUnderAHostileFloatingPointStateWhichComesBack) {
   {
     vasquil_test::ScopedState state(hostile);
     Open([&](HWND dialog) {
-      shown = standin::ItemText(dialog, IDC_THRESHOLD);
+      shown = fake_dialog::ItemText(dialog, IDC_THRESHOLD);
       TypeAndPressOk(dialog, "999", "4");
     });
     after = vasquil_test::CurrentFloatingPointState();

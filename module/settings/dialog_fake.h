@@ -1,4 +1,4 @@
-// A stand-in for the window system's dialog services where there is none
+// A fake of the window system's dialog services where there is none
 // (Linux): the same calls the configuration dialog makes, over an in-memory
 // dialog that a program drives in place of a user.
 #pragma once
@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-struct StandinDialog;
+struct FakeDialog;
 
-using HWND = StandinDialog*;
+using HWND = FakeDialog*;
 using HINSTANCE = void*;
 using UINT = unsigned int;
 using BOOL = int;
@@ -44,11 +44,11 @@ HWND SetFocus(HWND window);
 BOOL MessageBeep(UINT type);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 
-// Driving the stand-in. The user acts once the dialog is initialised; a
+// Driving the fake. The user acts once the dialog is initialised; a
 // dialog still open when the user returns is closed through its close box
 // (the Cancel command). With no user set, DialogBoxParamA fails with -1, as
 // when the window system cannot create the dialog.
-namespace standin {
+namespace fake_dialog {
 
 using DialogUser = std::function<void(HWND dialog)>;
 void SetDialogUser(DialogUser user);
@@ -68,4 +68,4 @@ int BeepCount(HWND dialog);
 UINT LastBeepType(HWND dialog);
 bool HasEnded(HWND dialog);
 
-}  // namespace standin
+}  // namespace fake_dialog

@@ -1,20 +1,20 @@
-// The stand-in's in-memory dialogs: item texts, window words, focus and
+// The fake's in-memory dialogs: item texts, window words, focus and
 // beeps, kept per dialog so nested or repeated dialogs do not mix.
-#include "dialog_standin.h"
+#include "dialog_fake.h"
 
 #include <map>
 #include <memory>
 #include <utility>
 
-struct StandinDialog {
+struct FakeDialog {
   DLGPROC procedure = nullptr;
   HINSTANCE module = nullptr;
   LPCSTR templateName = nullptr;
   HWND ownerWindow = nullptr;
   std::map<int, LONG_PTR> windowWords;
   std::map<int, std::string> itemTexts;
-  std::map<int, std::unique_ptr<StandinDialog>> itemWindows;
-  StandinDialog* owner = nullptr;
+  std::map<int, std::unique_ptr<FakeDialog>> itemWindows;
+  FakeDialog* owner = nullptr;
   HWND focus = nullptr;
   int beeps = 0;
   UINT lastBeep = 0;
@@ -24,11 +24,11 @@ struct StandinDialog {
 
 namespace {
 
-standin::DialogUser dialogUser;
+fake_dialog::DialogUser dialogUser;
 // The dialog that the current modal loop runs; child windows find it here.
-StandinDialog* current = nullptr;
+FakeDialog* current = nullptr;
 
-StandinDialog* DialogOf(HWND window) {
+FakeDialog* DialogOf(HWND window) {
   return window->owner != nullptr ? window->owner : window;
 }
 
@@ -53,21 +53,21 @@ bool ParseUnsigned(const std::string& text, UINT* value) {
 INT_PTR DialogBoxParamA(HINSTANCE module, LPCSTR templateName, HWND owner, DLGPROC procedure,
                         LPARAM initValue) {
   if (!dialogUser) return -1;
-  StandinDialog dialog;
+  FakeDialog dialog;
   dialog.procedure = procedure;
   dialog.module = module;
   dialog.templateName = templateName;
   dialog.ownerWindow = owner;
-  StandinDialog* outer = std::exchange(current, &dialog);
+  FakeDialog* outer = std::exchange(current, &dialog);
   // TRUE asks the window system to focus the first tab stop, OK in every
-  // template the stand-in serves.
+  // template the fake serves.
   if (procedure(&dialog, WM_INITDIALOG, 0, initValue) != FALSE) {
-    dialog.focus = standin::ItemWindow(&dialog, IDOK);
+    dialog.focus = fake_dialog::ItemWindow(&dialog, IDOK);
   }
   dialogUser(&dialog);
   // A user that walks away leaves the dialog to the close box, which sends
   // the Cancel command as the window system does.
-  if (!dialog.ended) standin::PressButton(&dialog, IDCANCEL);
+  if (!dialog.ended) fake_dialog::PressButton(&dialog, IDCANCEL);
   current = outer;
   return dialog.ended ? dialog.endCode : -1;
 }
@@ -95,7 +95,7 @@ UINT GetDlgItemInt(HWND dialog, int item, BOOL* translated, BOOL /*isSigned*/) {
 
 HWND SetFocus(HWND window) {
   if (window == nullptr) return nullptr;
-  StandinDialog* dialog = DialogOf(window);
+  FakeDialog* dialog = DialogOf(window);
   return std::exchange(dialog->focus, window);
 }
 
@@ -113,7 +113,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   return TRUE;
 }
 
-namespace standin {
+namespace fake_dialog {
 
 void SetDialogUser(DialogUser user) {
   dialogUser = std::move(user);
@@ -137,7 +137,7 @@ void PressButton(HWND dialog, int item) {
 HWND ItemWindow(HWND dialog, int item) {
   auto& window = dialog->itemWindows[item];
   if (!window) {
-    window = std::make_unique<StandinDialog>();
+    window = std::make_unique<FakeDialog>();
     window->owner = dialog;
   }
   return window.get();
@@ -165,4 +165,4 @@ bool HasEnded(HWND dialog) {
   return dialog->ended;
 }
 
-}  // namespace standin
+}  // namespace fake_dialog
