@@ -4,7 +4,7 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/plain_engine.h"
+#include "engine/plain/plain_engine.h"
 #include "host_bitmap.h"
 #include "support/floating_point_probe.h"
 #include "support/module_under_test.h"

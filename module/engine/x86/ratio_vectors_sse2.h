@@ -1,6 +1,6 @@
-// Four pixels at a time: the ratio tests of a level decided exactly in 16-bit
-// integers, for levels whose threshold f lies in [0, 1). SSE2 only, the
-// baseline of every x86 target.
+// Four pixels at a time: the ratio rules of the level decided exactly in
+// 16-bit integers, for thresholds f in [0, 1). SSE2 only, the baseline of
+// every x86 target.
 //
 // A ratio of two channel values is min / max, and the ratio of two ratios is
 // min(P, Q) / max(P, Q) with the exact products P = min_v * max_h and
@@ -8,68 +8,33 @@
 // fractions just above and just below f; a product that clears the one above
 // is certainly greater than f (by more than the rounding of the double
 // quotients), one that stays under the one below is certainly smaller. What
-// falls between (exact ties among them) is left to the scalar test.
+// falls between (exact ties among them) is left to the scalar tables.
 #pragma once
 
 #include <emmintrin.h>
 
 #include <cstdint>
 
-#include "pixel.h"
+#include "engine/level_decisions.h"
+#include "engine/pixel.h"
 
 namespace vasquil::fast {
 
-struct RatioBounds {
-  bool usable;    // f in [0, 1)
-  __m128i above;  // 16-bit lanes: floor(f * 2^16) + 1, at most 0xFFFF
-  __m128i below;  // 16-bit lanes: ceil(f * 2^16) - 1, at least 0
+// The bounds of a level (level_decisions.h) in every 16-bit lane.
+struct Bounds4 {
+  __m128i above;
+  __m128i below;
 };
 
-RatioBounds MakeRatioBounds(float levelThreshold);
-
-namespace ratio_vectors {
-
-// Four pixels stride apart. kStride is the stride when known at compile time
-// (1 or 2, the levels that cover most of a frame), 0 otherwise.
-template <int kStride>
-inline __m128i Load4(const Pixel* p, uint64_t stride) {
-  if (kStride == 1) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  if (kStride == 2) {
-    // p[0..3] and p[3..6]: nothing past the last of the four is read.
-    const __m128 first = _mm_loadu_ps(reinterpret_cast<const float*>(p));
-    const __m128 second = _mm_loadu_ps(reinterpret_cast<const float*>(p + 3));
-    return _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 2, 0)));
-  }
-  return _mm_set_epi32(static_cast<int>(p[3 * stride]), static_cast<int>(p[2 * stride]),
-                       static_cast<int>(p[stride]), static_cast<int>(p[0]));
+inline Bounds4 Broadcast(const FractionBounds& bounds) {
+  return {_mm_set1_epi16(static_cast<int16_t>(bounds.above)),
+          _mm_set1_epi16(static_cast<int16_t>(bounds.below))};
 }
 
-// At stride 2 the pixels between are written back as they were (p[3] twice);
-// only the frame's own thread touches them, and nothing past the last of the
-// four is touched.
-template <int kStride>
-inline void Store4(Pixel* p, uint64_t stride, __m128i v) {
-  if (kStride == 1) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-    return;
-  }
-  if (kStride == 2) {
-    auto* at = reinterpret_cast<float*>(p);
-    const __m128 values = _mm_castsi128_ps(v);
-    const __m128 first = _mm_loadu_ps(at);       // p0 p1 p2 p3
-    const __m128 second = _mm_loadu_ps(at + 3);  // p3 p4 p5 p6
-    // v0 v1 p1 p3, then v0 p1 v1 p3; v2 v3 p3 p5, then p3 v2 p5 v3.
-    const __m128 low = _mm_shuffle_ps(values, first, _MM_SHUFFLE(3, 1, 1, 0));
-    const __m128 high = _mm_shuffle_ps(values, second, _MM_SHUFFLE(2, 0, 3, 2));
-    _mm_storeu_ps(at, _mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 1, 2, 0)));
-    _mm_storeu_ps(at + 3, _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 3, 0, 2)));
-    return;
-  }
-  for (int i = 0; i < 4; ++i) {
-    p[i * stride] = static_cast<Pixel>(_mm_cvtsi128_si32(v));
-    v = _mm_srli_si128(v, 4);
-  }
-}
+namespace sse2 {
+
+inline __m128i Load4(const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store4(Pixel* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 // Two zero channel values count as equal: make them 1 and 1.
 inline void MinMax(__m128i x, __m128i y, __m128i* low, __m128i* high) {
@@ -92,7 +57,7 @@ inline __m128i AtMost(__m128i low, __m128i high, __m128i bound) {
   return _mm_cmpeq_epi16(_mm_subs_epu16(low, _mm_mulhi_epu16(high, bound)), _mm_setzero_si128());
 }
 
-}  // namespace ratio_vectors
+}  // namespace sse2
 
 // The ratios of four pixels' channels as exact fractions low / high in 16-bit
 // lanes, two pixels per half.
@@ -101,23 +66,23 @@ struct Ratios4 {
   __m128i high[2];
 
   // Pixels where some channel's ratio is certainly greater than f.
-  unsigned Keeps(const RatioBounds& bounds) const {
-    using ratio_vectors::AtMost;
-    return ~ratio_vectors::EveryChannel(AtMost(low[0], high[0], bounds.above),
+  unsigned Keeps(const Bounds4& bounds) const {
+    using sse2::AtMost;
+    return ~sse2::EveryChannel(AtMost(low[0], high[0], bounds.above),
                                         AtMost(low[1], high[1], bounds.above)) &
            0xF;
   }
   // Pixels where every channel's ratio is certainly not greater than f.
-  unsigned Blends(const RatioBounds& bounds) const {
-    using ratio_vectors::AtMost;
-    return ratio_vectors::EveryChannel(AtMost(low[0], high[0], bounds.below),
+  unsigned Blends(const Bounds4& bounds) const {
+    using sse2::AtMost;
+    return sse2::EveryChannel(AtMost(low[0], high[0], bounds.below),
                                        AtMost(low[1], high[1], bounds.below));
   }
 };
 
 // The pair ratios of four targets with neighbours n1 and n2.
 inline Ratios4 PairRatios(__m128i n1, __m128i n2) {
-  using namespace ratio_vectors;
+  using namespace sse2;
   __m128i low, high;
   MinMax(n1, n2, &low, &high);
   const __m128i zero = _mm_setzero_si128();
@@ -127,7 +92,7 @@ inline Ratios4 PairRatios(__m128i n1, __m128i n2) {
 
 // The ratios of ratios of four positions.
 inline Ratios4 CrossRatios(__m128i above, __m128i below, __m128i left, __m128i right) {
-  using namespace ratio_vectors;
+  using namespace sse2;
   __m128i lowV, highV, lowH, highH;
   MinMax(above, below, &lowV, &highV);
   MinMax(left, right, &lowH, &highH);
