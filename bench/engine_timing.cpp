@@ -84,9 +84,8 @@ int main(int argc, char** argv) {
     for (size_t t = 0; t < kCount; ++t) {
       const float threshold = vasquil::ThresholdFromThousandths(kThousandths[t]);
       instance.setSettings({threshold, kSpacing});
-      fastTimes[t].push_back(Milliseconds([&] {
-        instance.Run(source.data(), destination.data(), kWidth, kHeight);
-      }));
+      fastTimes[t].push_back(
+          Milliseconds([&] { instance.Run(source.data(), destination.data(), kWidth, kHeight); }));
       if (round == 0) {
         // Blended pixels have a top byte of 0; the picture's are all 0xFF.
         const auto blended = std::count_if(destination.begin(), destination.end(),
@@ -100,8 +99,10 @@ int main(int argc, char** argv) {
                                     kSpacing);
         }));
         if (working != destination) {
-          std::fprintf(stderr, "vasquil_engine_timing: the module's frame differs from the plain "
-                               "engine's at threshold %d\n", kThousandths[t]);
+          std::fprintf(stderr,
+                       "vasquil_engine_timing: the module's frame differs from the plain "
+                       "engine's at threshold %d\n",
+                       kThousandths[t]);
           return 1;
         }
       }
@@ -109,8 +110,9 @@ int main(int argc, char** argv) {
   }
 
   const double floor = Median(floorTimes);
-  std::printf("| threshold (thousandths) | FilterRun | plain engine | floor | FilterRun / floor | "
-              "FilterRun / plain | pixels blended |\n");
+  std::printf(
+      "| threshold (thousandths) | FilterRun | plain engine | floor | FilterRun / floor | "
+      "FilterRun / plain | pixels blended |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   for (size_t t = 0; t < kCount; ++t) {
     const double fast = Median(fastTimes[t]);

@@ -82,10 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const vasquil::FrameBuffers plainFrame{source.data(), plain.data(), width, height};
     vasquil::plain::EdgePass(plainFrame, 1, threshold);
     vasquil::plain::CentrePass(plainFrame, 1, threshold);
-    for (InstructionSet set : {InstructionSet::kPlain, InstructionSet::kSse2, InstructionSet::kAvx2}) {
+    for (InstructionSet set :
+         {InstructionSet::kPlain, InstructionSet::kSse2, InstructionSet::kAvx2}) {
       if (!vasquil::fast::ProcessorHas(set)) continue;
       const auto kernels = vasquil::fast::ChooseRowKernels(set);
-      for (CentreOrder order : {CentreOrder::kAdaptive, CentreOrder::kRows, CentreOrder::kWavefront}) {
+      for (CentreOrder order :
+           {CentreOrder::kAdaptive, CentreOrder::kRows, CentreOrder::kWavefront}) {
         std::vector<uint32_t> fast = working;
         vasquil::fast::CleanLastLevel({source.data(), fast.data(), width, height}, threshold,
                                       kernels, order);

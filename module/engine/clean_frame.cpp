@@ -78,8 +78,8 @@ class LastLevelSweep {
       EdgeRowsThrough(h - 1);
       return;
     }
-    const bool canWavefront = kernels_.centreBand != nullptr && decisions_.bounds.usable &&
-                              order != CentreOrder::kRows;
+    const bool canWavefront =
+        kernels_.centreBand != nullptr && decisions_.bounds.usable && order != CentreOrder::kRows;
     bool wavefront = order == CentreOrder::kWavefront;
     const uint64_t bandPositions = kWavefrontRows * (w - 1);
     uint64_t p = 1;

@@ -1,9 +1,9 @@
 // The fast engine's per-level decisions against the plain primitives, channel
 // by channel: the pair table for every pair of channel values, the cross test
 // on tie-prone and on arbitrary channel values.
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/channel_rules.h"
 #include "engine/cross_keep_table.h"

@@ -105,7 +105,8 @@ class FastEngine : public ::testing::TestWithParam<InstructionSet> {
     const FrameBuffers plainFrame{source.data(), plain.data(), width, height};
     plain::EdgePass(plainFrame, 1, f);
     plain::CentrePass(plainFrame, 1, f);
-    for (CentreOrder order : {CentreOrder::kAdaptive, CentreOrder::kRows, CentreOrder::kWavefront}) {
+    for (CentreOrder order :
+         {CentreOrder::kAdaptive, CentreOrder::kRows, CentreOrder::kWavefront}) {
       std::vector<Pixel> fast = working;
       fast::CleanLastLevel({source.data(), fast.data(), width, height}, f, kernels_, order);
       ExpectSameFrame(fast, plain, width,
@@ -144,8 +145,8 @@ TEST_P(FastEngine, LargerFramesAtTheThresholdsUsersPick) {
     for (Picture picture : {Picture::kNoisy, Picture::kHeavyNoise, Picture::kTieProne}) {
       const auto source = MakeFrame(picture, size.width, size.height, ++seed);
       for (int32_t thousandths : {500, 625, 900, 950, 990, 999}) {
-        ExpectSameLastLevel(source, size.width, size.height,
-                            ThresholdFromThousandths(thousandths), ++seed);
+        ExpectSameLastLevel(source, size.width, size.height, ThresholdFromThousandths(thousandths),
+                            ++seed);
         if (HasFatalFailure()) return;
       }
     }
@@ -231,8 +232,8 @@ TEST(CleanFrame, EverySpacingGivesSpacingTwosFrame) {
       plain::RunLevels({source.data(), reference.data(), width, height}, threshold, 2);
       EXPECT_NE(reference, source);
       for (int32_t spacing : spacings) {
-        const std::string what = Describe(width, height, threshold) + " spacing " +
-                                 std::to_string(spacing);
+        const std::string what =
+            Describe(width, height, threshold) + " spacing " + std::to_string(spacing);
         std::vector<Pixel> plain = source;
         plain::RunLevels({source.data(), plain.data(), width, height}, threshold, spacing);
         ExpectSameFrame(plain, reference, width, "plain engine, " + what);

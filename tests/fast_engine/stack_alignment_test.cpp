@@ -31,7 +31,8 @@ __attribute__((noinline)) void CleanBelowPad(size_t pad, const FrameBuffers& fra
 
 TEST(Avx2Kernels, GiveThePlainFrameFromAnyStackAlignment) {
   if (!fast::ProcessorHas(InstructionSet::kAvx2)) {
-    GTEST_SKIP() << "this processor does not run AVX2 code: the spilled kernels are not tested here";
+    GTEST_SKIP()
+        << "this processor does not run AVX2 code: the spilled kernels are not tested here";
   }
   const auto kernels = fast::ChooseRowKernels(InstructionSet::kAvx2);
   constexpr uint32_t kWidth = 67, kHeight = 29;
@@ -45,8 +46,8 @@ TEST(Avx2Kernels, GiveThePlainFrameFromAnyStackAlignment) {
       for (CentreOrder order : {CentreOrder::kRows, CentreOrder::kWavefront}) {
         std::vector<Pixel> fast = source;
         CleanBelowPad(pad, {source.data(), fast.data(), kWidth, kHeight}, f, kernels, order);
-        EXPECT_EQ(fast, plain) << "threshold " << thousandths << ", stack pad " << pad
-                               << ", order " << static_cast<int>(order);
+        EXPECT_EQ(fast, plain) << "threshold " << thousandths << ", stack pad " << pad << ", order "
+                               << static_cast<int>(order);
       }
     }
   }

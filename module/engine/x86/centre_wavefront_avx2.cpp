@@ -97,10 +97,10 @@ uint64_t CentreBandAvx2(const FrameBuffers& frame, uint64_t p, const LevelDecisi
     const Bounds8 bounds = Broadcast(decisions.bounds);
     // The results of step t0 - 1: lane i at column kLanes - 1 - i, lane 7's
     // being the edge pass's value in column 0.
-    __m256i previous = _mm256_setr_epi32(
-        static_cast<int>(row(0)[7]), static_cast<int>(row(1)[6]), static_cast<int>(row(2)[5]),
-        static_cast<int>(row(3)[4]), static_cast<int>(row(4)[3]), static_cast<int>(row(5)[2]),
-        static_cast<int>(row(6)[1]), static_cast<int>(row(7)[0]));
+    __m256i previous = _mm256_setr_epi32(static_cast<int>(row(0)[7]), static_cast<int>(row(1)[6]),
+                                         static_cast<int>(row(2)[5]), static_cast<int>(row(3)[4]),
+                                         static_cast<int>(row(4)[3]), static_cast<int>(row(5)[2]),
+                                         static_cast<int>(row(6)[1]), static_cast<int>(row(7)[0]));
     const Pixel* const rowAbove = band - w;
     for (; t0 + kLanes <= w; t0 += kLanes) {
       __m256i rights[kLanes], belows[kLanes], sources[kLanes], results[kLanes];
@@ -122,12 +122,12 @@ uint64_t CentreBandAvx2(const FrameBuffers& frame, uint64_t p, const LevelDecisi
         const __m256i keeps = ratios.KeepMask(bounds);
         const unsigned keepBits = Bits(keeps);
         const unsigned blendBits = ratios.Blends(bounds);
-        __m256i result = _mm256_blendv_epi8(AverageFours(above, belows[j], left, rights[j]),
-                                            sources[j], keeps);
+        __m256i result =
+            _mm256_blendv_epi8(AverageFours(above, belows[j], left, rights[j]), sources[j], keeps);
         const unsigned undecided = ~(keepBits | blendBits) & 0xFF;
         if (undecided != 0) {
-          result = DecideUndecided(result, undecided, above, belows[j], left, rights[j],
-                                   sources[j], decisions);
+          result = DecideUndecided(result, undecided, above, belows[j], left, rights[j], sources[j],
+                                   decisions);
         }
         blended += static_cast<uint64_t>(__builtin_popcount(blendBits));
         results[j] = result;

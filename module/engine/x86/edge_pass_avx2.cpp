@@ -27,8 +27,8 @@ void PairRunAvx2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t e
       const unsigned undecided = ~(keepBits | ratios.Blends(bounds)) & 0xFF;
       for (unsigned i = 0; undecided >> i != 0; ++i) {
         if (undecided & (1u << i)) {
-          working[k + i] = PairStepValue(decisions, source[k + i - 1], source[k + i + 1],
-                                         source[k + i]);
+          working[k + i] =
+              PairStepValue(decisions, source[k + i - 1], source[k + i + 1], source[k + i]);
         }
       }
     }

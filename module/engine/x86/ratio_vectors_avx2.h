@@ -121,11 +121,11 @@ inline __m256i AverageFours(__m256i a, __m256i b, __m256i c, __m256i d) {
   const __m256i sums = _mm256_add_epi32(
       _mm256_add_epi32(_mm256_and_si256(a, blueRed), _mm256_and_si256(b, blueRed)),
       _mm256_add_epi32(_mm256_and_si256(c, blueRed), _mm256_and_si256(d, blueRed)));
-  const __m256i greens = _mm256_add_epi32(
-      _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(a, 8), green),
-                       _mm256_and_si256(_mm256_srli_epi32(b, 8), green)),
-      _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(c, 8), green),
-                       _mm256_and_si256(_mm256_srli_epi32(d, 8), green)));
+  const __m256i greens =
+      _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(a, 8), green),
+                                        _mm256_and_si256(_mm256_srli_epi32(b, 8), green)),
+                       _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(c, 8), green),
+                                        _mm256_and_si256(_mm256_srli_epi32(d, 8), green)));
   return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(sums, 2), blueRed),
                          _mm256_slli_epi32(_mm256_srli_epi32(greens, 2), 8));
 }

@@ -33,8 +33,12 @@ inline Bounds4 Broadcast(const FractionBounds& bounds) {
 
 namespace sse2 {
 
-inline __m128i Load4(const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store4(Pixel* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Load4(const Pixel* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store4(Pixel* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 // Two zero channel values count as equal: make them 1 and 1.
 inline void MinMax(__m128i x, __m128i y, __m128i* low, __m128i* high) {
@@ -69,14 +73,14 @@ struct Ratios4 {
   unsigned Keeps(const Bounds4& bounds) const {
     using sse2::AtMost;
     return ~sse2::EveryChannel(AtMost(low[0], high[0], bounds.above),
-                                        AtMost(low[1], high[1], bounds.above)) &
+                               AtMost(low[1], high[1], bounds.above)) &
            0xF;
   }
   // Pixels where every channel's ratio is certainly not greater than f.
   unsigned Blends(const Bounds4& bounds) const {
     using sse2::AtMost;
     return sse2::EveryChannel(AtMost(low[0], high[0], bounds.below),
-                                       AtMost(low[1], high[1], bounds.below));
+                              AtMost(low[1], high[1], bounds.below));
   }
 };
 
