@@ -10,8 +10,8 @@ namespace {
 // speculation along the rows of a band, and back when fewer than one in
 // this many positions of a wavefront band blended. Only speed depends on
 // them.
-constexpr uint64_t kFailuresPerPositionToLeaveRows = 24;
-constexpr uint64_t kBlendsPerPositionToLeaveWavefront = 16;
+constexpr uint64_t kFailuresPerPositionToLeaveRows = 128;
+constexpr uint64_t kBlendsPerPositionToLeaveWavefront = 512;
 
 class LastLevelSweep {
  public:
@@ -34,7 +34,8 @@ class LastLevelSweep {
     // Second neighbours wrap into the next row, which exists except on the
     // last row; there the last one lies past the frame.
     const uint64_t inFrameEnd = r + 1 < h ? w : w - 1;
-    kernels_.pairRun(source, working, row + 1, row + inFrameEnd, decisions_);
+    const PairRun pairRun = manyBlend_ ? kernels_.pairRunBlending : kernels_.pairRun;
+    pairRun(source, working, row + 1, row + inFrameEnd, decisions_);
     if (inFrameEnd < w) {
       const uint64_t last = row + w - 1;
       working[last] = PairStepValue(decisions_, source[last - 1], frame_.SourceBeyondEnd(last + 1),
@@ -80,7 +81,8 @@ class LastLevelSweep {
     }
     const bool canWavefront =
         kernels_.centreBand != nullptr && decisions_.bounds.usable && order != CentreOrder::kRows;
-    bool wavefront = order == CentreOrder::kWavefront;
+    bool& wavefront = manyBlend_;
+    wavefront = order == CentreOrder::kWavefront;
     const uint64_t bandPositions = kWavefrontRows * (w - 1);
     uint64_t p = 1;
     while (p < h) {
@@ -112,6 +114,9 @@ class LastLevelSweep {
   const LevelDecisions decisions_;
   const RowKernels& kernels_;
   uint64_t edgeRowsDone_ = 0;
+  // Whether the band before suited the wavefront: many positions blend
+  // there, which also decides the edge pass's kernel.
+  bool manyBlend_ = false;
 };
 
 }  // namespace

@@ -40,7 +40,7 @@ bool ProcessorHas(InstructionSet set) {
 }
 
 RowKernels ChooseRowKernels(InstructionSet most) {
-  RowKernels kernels{PairRunPlain, CentreRunPlain, nullptr, InstructionSet::kPlain};
+  RowKernels kernels{PairRunPlain, PairRunPlain, CentreRunPlain, nullptr, InstructionSet::kPlain};
 #if VASQUIL_X86_KERNELS
   x86::InitRowKernels(&kernels, most);
 #else

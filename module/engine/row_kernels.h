@@ -40,7 +40,7 @@ using CentreRun = uint64_t (*)(const CentreRowFrames& rows, uint64_t begin, uint
                                Pixel* left, const LevelDecisions& decisions);
 
 // Rows the centre pass takes together along a skewed wavefront.
-inline constexpr uint64_t kWavefrontRows = 8;
+inline constexpr uint64_t kWavefrontRows = 16;
 
 // The centre pass over rows p to p + kWavefrontRows - 1 (columns 1 to
 // width - 1), for 1 <= p and p + kWavefrontRows < height, so that every
@@ -53,7 +53,8 @@ using CentreBand = uint64_t (*)(const FrameBuffers& frame, uint64_t p,
                                 const LevelDecisions& decisions);
 
 struct RowKernels {
-  PairRun pairRun;
+  PairRun pairRun;          // for rows where nearly every pair keeps
+  PairRun pairRunBlending;  // for rows where many blend
   CentreRun centreRun;
   CentreBand centreBand;  // null where there is none
   InstructionSet instructionSet;

@@ -33,9 +33,14 @@ uint64_t CentreRunAvx2(const CentreRowFrames& f, uint64_t begin, uint64_t end, P
     const Bounds8 bounds = Broadcast(decisions.bounds);
     while (v + 8 <= end) {
       const __m256i sources = Load8(f.sourceRow + v);
-      const Ratios8 ratios = CrossRatios(Load8(f.above + v), Load8(f.below + v),
-                                         ShiftInLeft(sources, *left), Load8(f.row + v + 1));
-      const unsigned keepBits = Bits(ratios.KeepMask(bounds));
+      const PairExtremes vertical = Extremes(Load8(f.above + v), Load8(f.below + v));
+      const PairExtremes horizontal = Extremes(ShiftInLeft(sources, *left), Load8(f.row + v + 1));
+      const Fractions8 blueRed = CrossFractions(vertical, horizontal, BlueRed);
+      unsigned keepBits = 0xFF;
+      if (NotKeptByBlueOrRed(blueRed, bounds) != 0) {
+        const Ratios8 ratios{blueRed, CrossFractions(vertical, horizontal, GreenTop)};
+        keepBits = Bits(ratios.KeepMask(bounds));
+      }
       if (keepBits == 0xFF) {
         Store8(f.row + v, sources);
         *left = f.sourceRow[v + 7];

@@ -5,10 +5,17 @@
 #include "ratio_vectors_avx2.h"
 
 namespace vasquil::fast::x86 {
+namespace {
 
-void PairRunAvx2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
-                 const LevelDecisions& decisions) {
-  using namespace avx2;
+using namespace avx2;
+
+// Where nearly every pair keeps, blue and red alone settle most blocks of
+// eight, and green is formed only for the rest. Where many blend that early
+// answer comes too seldom to pay for the branch it mispredicts, so every
+// block takes the whole test and the blend.
+template <bool kTryBlueRedFirst>
+void PairRun(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
+             const LevelDecisions& decisions) {
   uint64_t k = begin;
   if (decisions.bounds.usable) {
     const Bounds8 bounds = Broadcast(decisions.bounds);
@@ -16,14 +23,18 @@ void PairRunAvx2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t e
       const __m256i sources = Load8(source + k);
       const __m256i n1 = Load8(source + k - 1);
       const __m256i n2 = Load8(source + k + 1);
-      const Ratios8 ratios = PairRatios(n1, n2);
-      const __m256i keeps = ratios.KeepMask(bounds);
-      const unsigned keepBits = Bits(keeps);
-      if (keepBits == 0xFF) {
+      const PairExtremes pair = Extremes(n1, n2);
+      const Fractions8 blueRed = PairFractions(pair, BlueRed);
+      if (kTryBlueRedFirst && NotKeptByBlueOrRed(blueRed, bounds) == 0) {
         Store8(working + k, sources);
         continue;
       }
+      const Ratios8 ratios{blueRed, PairFractions(pair, GreenTop)};
+      const __m256i keeps = ratios.KeepMask(bounds);
+      const unsigned keepBits = Bits(keeps);
       Store8(working + k, _mm256_blendv_epi8(AveragePairs(n1, n2), sources, keeps));
+      // The few whose fraction falls between the bounds (the exact ties)
+      // are redone one by one from the table.
       const unsigned undecided = ~(keepBits | ratios.Blends(bounds)) & 0xFF;
       for (unsigned i = 0; undecided >> i != 0; ++i) {
         if (undecided & (1u << i)) {
@@ -34,6 +45,18 @@ void PairRunAvx2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t e
     }
   }
   PairRunPlain(source, working, k, end, decisions);
+}
+
+}  // namespace
+
+void PairRunAvx2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
+                 const LevelDecisions& decisions) {
+  PairRun<true>(source, working, begin, end, decisions);
+}
+
+void PairRunBlendingAvx2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
+                         const LevelDecisions& decisions) {
+  PairRun<false>(source, working, begin, end, decisions);
 }
 
 }  // namespace vasquil::fast::x86

@@ -21,6 +21,8 @@ uint64_t CentreRunSse2(const CentreRowFrames& rows, uint64_t begin, uint64_t end
 
 void PairRunAvx2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
                  const LevelDecisions& decisions);
+void PairRunBlendingAvx2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
+                         const LevelDecisions& decisions);
 uint64_t CentreRunAvx2(const CentreRowFrames& rows, uint64_t begin, uint64_t end, Pixel* left,
                        const LevelDecisions& decisions);
 uint64_t CentreBandAvx2(const FrameBuffers& frame, uint64_t p, const LevelDecisions& decisions);
