@@ -84,7 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vasquil::plain::CentrePass(plainFrame, 1, threshold);
     for (InstructionSet set :
          {InstructionSet::kPlain, InstructionSet::kSse2, InstructionSet::kAvx2}) {
-      if (!vasquil::fast::ProcessorHas(set)) continue;
+      if (!vasquil::fast::ProcessorHas(set)) {
+        static bool told = false;
+        if (!told) {
+          std::fprintf(stderr,
+                       "engine fuzzer: this processor does not run the %s kernels: they are not "
+                       "tested here\n",
+                       set == InstructionSet::kAvx2 ? "AVX2" : "SSE2");
+          told = true;
+        }
+        continue;
+      }
       const auto kernels = vasquil::fast::ChooseRowKernels(set);
       for (CentreOrder order :
            {CentreOrder::kAdaptive, CentreOrder::kRows, CentreOrder::kWavefront}) {
