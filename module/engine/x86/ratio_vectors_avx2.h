@@ -1,5 +1,6 @@
 // Eight pixels at a time with AVX2: the same exact 16-bit arithmetic as the
-// four-pixel vectors (ratio_vectors_sse2.h), lane for lane. Included only by
+// four-pixel vectors (ratio_vectors_sse2.h), with the channels split into
+// blue and red apart from green (see BlueRed below). Included only by
 // the files compiled for AVX2 (*_avx2.cpp), which run only where the processor
 // has it; so nothing here may be shared with code built for the baseline.
 #pragma once
@@ -62,7 +63,8 @@ inline __m256i GreenTop(__m256i bytes) {
   return _mm256_srli_epi16(bytes, 8);
 }
 
-// Per pixel, all ones where neither blue nor red is set in a 16-bit mask.
+// Per pixel, all ones where both its blue and its red lane are set in a
+// 16-bit mask.
 inline __m256i BothBlueRed(__m256i mask) {
   return _mm256_cmpeq_epi32(mask, _mm256_set1_epi32(-1));
 }
@@ -146,6 +148,7 @@ inline Ratios8 CrossRatios(const PairExtremes& vertical, const PairExtremes& hor
 inline Ratios8 CrossRatios(__m256i above, __m256i below, __m256i left, __m256i right) {
   return CrossRatios(Extremes(above, below), Extremes(left, right));
 }
+
 inline __m256i AveragePairs(__m256i m, __m256i l) {
   const __m256i halves = _mm256_set1_epi32(0x7F7F7F);
   const __m256i sum = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(m, 1), halves),
