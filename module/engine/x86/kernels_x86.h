@@ -18,6 +18,7 @@ void PairRunSse2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t e
                  const LevelDecisions& decisions);
 uint64_t CentreRunSse2(const CentreRowFrames& rows, uint64_t begin, uint64_t end, Pixel* left,
                        const LevelDecisions& decisions);
+uint64_t CentreBandSse2(const FrameBuffers& frame, uint64_t p, const LevelDecisions& decisions);
 
 void PairRunAvx2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
                  const LevelDecisions& decisions);

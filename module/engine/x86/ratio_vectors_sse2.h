@@ -48,12 +48,19 @@ inline void MinMax(__m128i x, __m128i y, __m128i* low, __m128i* high) {
   *high = _mm_or_si128(_mm_max_epu8(x, y), bothZero);
 }
 
-// Per pixel, whether all three channel lanes of a 16-bit mask pair are set
-// (the top byte's lane counts as set).
-inline unsigned EveryChannel(__m128i low, __m128i high) {
-  const __m128i all = _mm_set1_epi32(-1);
+// Per pixel, all ones where all three channel lanes of a 16-bit mask pair
+// are set (the top byte's lane counts as set).
+inline __m128i EveryChannelMask(__m128i low, __m128i high) {
   const __m128i channels = _mm_or_si128(_mm_packs_epi16(low, high), _mm_set1_epi32(~0xFFFFFF));
-  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(channels, all))));
+  return _mm_cmpeq_epi32(channels, _mm_set1_epi32(-1));
+}
+
+inline unsigned Bits(__m128i mask) {
+  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(mask)));
+}
+
+inline unsigned EveryChannel(__m128i low, __m128i high) {
+  return Bits(EveryChannelMask(low, high));
 }
 
 // Lanes where low is at most floor(high * bound / 2^16).
@@ -69,6 +76,14 @@ struct Ratios4 {
   __m128i low[2];
   __m128i high[2];
 
+  // All ones for pixels where some channel's ratio is certainly greater
+  // than f.
+  __m128i KeepMask(const Bounds4& bounds) const {
+    using sse2::AtMost;
+    return _mm_xor_si128(sse2::EveryChannelMask(AtMost(low[0], high[0], bounds.above),
+                                                AtMost(low[1], high[1], bounds.above)),
+                         _mm_set1_epi32(-1));
+  }
   // Pixels where some channel's ratio is certainly greater than f.
   unsigned Keeps(const Bounds4& bounds) const {
     using sse2::AtMost;
@@ -123,6 +138,27 @@ inline __m128i AveragePairs(__m128i m, __m128i l) {
   const __m128i sum = _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(m, 1), halves),
                                     _mm_and_si128(_mm_srli_epi32(l, 1), halves));
   return _mm_or_si128(sum, _mm_and_si128(_mm_or_si128(m, l), lowBits));
+}
+
+// AverageFour of four positions: blue and red summed in the two 16-bit
+// halves of each lane, green alone, each sum at most 1020; the top byte 0.
+inline __m128i AverageFours(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const __m128i blueRed = _mm_set1_epi32(0x00FF00FF);
+  const __m128i green = _mm_set1_epi32(0xFF);
+  const __m128i sums =
+      _mm_add_epi32(_mm_add_epi32(_mm_and_si128(a, blueRed), _mm_and_si128(b, blueRed)),
+                    _mm_add_epi32(_mm_and_si128(c, blueRed), _mm_and_si128(d, blueRed)));
+  const __m128i greens = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(a, 8), green),
+                                                     _mm_and_si128(_mm_srli_epi32(b, 8), green)),
+                                       _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(c, 8), green),
+                                                     _mm_and_si128(_mm_srli_epi32(d, 8), green)));
+  return _mm_or_si128(_mm_and_si128(_mm_srli_epi32(sums, 2), blueRed),
+                      _mm_slli_epi32(_mm_srli_epi32(greens, 2), 8));
+}
+
+// Where the mask is all ones, `ones`; elsewhere `zeros`.
+inline __m128i Select(__m128i mask, __m128i ones, __m128i zeros) {
+  return _mm_or_si128(_mm_and_si128(mask, ones), _mm_andnot_si128(mask, zeros));
 }
 
 }  // namespace vasquil::fast

@@ -21,6 +21,7 @@ void InitRowKernels(RowKernels* kernels, InstructionSet most) {
     kernels->pairRun = PairRunSse2;
     kernels->pairRunBlending = PairRunSse2;
     kernels->centreRun = CentreRunSse2;
+    kernels->centreBand = CentreBandSse2;
     kernels->instructionSet = InstructionSet::kSse2;
   }
   if (most >= InstructionSet::kAvx2 && ProcessorRuns(InstructionSet::kAvx2)) {
