@@ -45,9 +45,15 @@ uint64_t CentreRunSse2(const CentreRowFrames& f, uint64_t begin, uint64_t end, P
       const __m128i sources = Load4(f.sourceRow + v);
       const __m128i lefts =
           _mm_or_si128(_mm_slli_si128(sources, 4), _mm_cvtsi32_si128(static_cast<int>(*left)));
-      const Ratios4 ratios =
-          CrossRatios(Load4(f.above + v), Load4(f.below + v), lefts, Load4(f.row + v + 1));
-      const unsigned keepBits = ratios.Keeps(bounds);
+      const sse2::PairExtremes vertical = sse2::Extremes(Load4(f.above + v), Load4(f.below + v));
+      const sse2::PairExtremes horizontal = sse2::Extremes(lefts, Load4(f.row + v + 1));
+      Ratios4 ratios;
+      CrossFractions(vertical, horizontal, sse2::BlueRed, &ratios.low[0], &ratios.high[0]);
+      unsigned keepBits = 0xF;
+      if (NotKeptByBlueOrRed(ratios.low[0], ratios.high[0], bounds) != 0) {
+        CrossFractions(vertical, horizontal, sse2::GreenTop, &ratios.low[1], &ratios.high[1]);
+        keepBits = ratios.Keeps(bounds);
+      }
       if (keepBits == 0xF) {
         Store4(f.row + v, sources);
         *left = f.sourceRow[v + 3];

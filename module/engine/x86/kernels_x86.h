@@ -16,6 +16,8 @@ void InitRowKernels(RowKernels* kernels, InstructionSet most);
 
 void PairRunSse2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
                  const LevelDecisions& decisions);
+void PairRunBlendingSse2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
+                         const LevelDecisions& decisions);
 uint64_t CentreRunSse2(const CentreRowFrames& rows, uint64_t begin, uint64_t end, Pixel* left,
                        const LevelDecisions& decisions);
 uint64_t CentreBandSse2(const FrameBuffers& frame, uint64_t p, const LevelDecisions& decisions);

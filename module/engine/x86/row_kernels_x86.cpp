@@ -19,7 +19,7 @@ bool ProcessorRuns(InstructionSet set) {
 void InitRowKernels(RowKernels* kernels, InstructionSet most) {
   if (most >= InstructionSet::kSse2 && ProcessorRuns(InstructionSet::kSse2)) {
     kernels->pairRun = PairRunSse2;
-    kernels->pairRunBlending = PairRunSse2;
+    kernels->pairRunBlending = PairRunBlendingSse2;
     kernels->centreRun = CentreRunSse2;
     kernels->centreBand = CentreBandSse2;
     kernels->instructionSet = InstructionSet::kSse2;
