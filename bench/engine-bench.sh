@@ -58,7 +58,8 @@ sizes=("0:640x480:307200" "1:1920x1080:2073600" "2:3840x2160:8294400")
     echo "### $label"
     echo
     if [ -e "${run[-1]}" ]; then
-      (cd "$dir" && "${run[@]}" "$rounds")
+      # Wine writes the programs' line ends as CR LF.
+      (cd "$dir" && "${run[@]}" "$rounds") | tr -d '\r'
     else
       echo "Not measured: build the $target preset first."
     fi
