@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "allocation_counter.h"
-#include "engine/fast_engine.h"
-#include "engine/plain_engine.h"
+#include "engine/engine.h"
+#include "engine/last_level.h"
+#include "engine/plain/plain_engine.h"
 #include "filter_instance.h"
 #include "loaded_module.h"
 #include "natural_picture.h"
@@ -66,15 +67,13 @@ void PlainEngine(benchmark::State& state) {
   RunEngine(state, vasquil::plain::RunLevels);
 }
 void FastEngine(benchmark::State& state) {
-  RunEngine(state, [](const vasquil::FrameBuffers& frame, float threshold, int32_t spacing) {
-    vasquil::fast::RunLevels(frame, threshold, spacing);
-  });
+  RunEngine(state, vasquil::CleanFrame);
 }
-// The four-pixel vectors alone, as on processors without AVX2 and in the
-// Windows builds.
-void FastEngineFourWide(benchmark::State& state) {
-  RunEngine(state, [](const vasquil::FrameBuffers& frame, float threshold, int32_t spacing) {
-    vasquil::fast::RunLevels(frame, threshold, spacing, {.wide = false});
+// The four-pixel vectors alone, as on processors without AVX2.
+void FastEngineSse2(benchmark::State& state) {
+  const auto kernels = vasquil::fast::ChooseRowKernels(vasquil::fast::InstructionSet::kSse2);
+  RunEngine(state, [&](const vasquil::FrameBuffers& frame, float threshold, int32_t spacing) {
+    if (spacing > 1) vasquil::fast::CleanLastLevel(frame, threshold, kernels);
   });
 }
 
@@ -163,8 +162,8 @@ void AllSizes(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> 
 
 BENCHMARK(CopyFloor)->Apply([](auto* b) { AllSizes(b, {0}); });
 BENCHMARK(PlainEngine)->Apply([](auto* b) { AllSizes(b, {4}); });
-BENCHMARK(FastEngine)->Apply([](auto* b) { AllSizes(b, {2, 4, 8, 16, 32, 64}); });
-BENCHMARK(FastEngineFourWide)->Apply([](auto* b) { AllSizes(b, {4}); });
+BENCHMARK(FastEngine)->Apply([](auto* b) { AllSizes(b, {2, 4, 64}); });
+BENCHMARK(FastEngineSse2)->Apply([](auto* b) { AllSizes(b, {4}); });
 BENCHMARK(FilterRunMemory)->Apply([](auto* b) { AllSizes(b, {4, 64}); }) -> Iterations(3);
 BENCHMARK(FilterRun)->Apply([](auto* b) { AllSizes(b, {2, 4, 64}); });
 

@@ -1,13 +1,14 @@
 // One input: a frame of up to 80 x 80 arbitrary pixels, a threshold (from an
 // integer of thousandths, as a script gives it, or any float's bits) and a
 // spacing (any 32-bit integer). The fast engine must give the plain engine's
-// frame bit for bit, for a whole run and for one level over a working frame
-// that holds anything at all. One level runs on compact rows, or on the frame
-// itself when the mode says so.
+// frame bit for bit: for a whole run through CleanFrame, and for the last
+// level alone over a working frame that holds anything at all, with every
+// table of row kernels this processor runs and every order of the centre
+// pass.
 //
 // Layout: width byte, height byte, mode byte, threshold word, spacing word
-// (little-endian), then pixels for the source and, for one level, the
-// working frame; missing bytes are zero.
+// (little-endian), then pixels for the source and, for the last level alone,
+// the working frame; missing bytes are zero.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,8 +16,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/fast_engine.h"
-#include "engine/plain_engine.h"
+#include "engine/engine.h"
+#include "engine/last_level.h"
+#include "engine/plain/plain_engine.h"
 #include "settings/threshold_conversion.h"
 
 namespace {
@@ -40,11 +42,11 @@ class Input {
 constexpr uint32_t kLargestSide = 80;
 
 void ExpectSame(const std::vector<uint32_t>& fast, const std::vector<uint32_t>& plain,
-                uint32_t width, const char* what) {
+                uint32_t width, const char* what, int instructionSet, int order) {
   for (size_t i = 0; i < fast.size(); ++i) {
     if (fast[i] != plain[i]) {
-      std::fprintf(stderr, "%s: row %zu column %zu: fast %08x, plain %08x\n", what, i / width,
-                   i % width, fast[i], plain[i]);
+      std::fprintf(stderr, "%s (kernels %d, order %d): row %zu column %zu: fast %08x, plain %08x\n",
+                   what, instructionSet, order, i / width, i % width, fast[i], plain[i]);
       std::abort();
     }
   }
@@ -53,6 +55,8 @@ void ExpectSame(const std::vector<uint32_t>& fast, const std::vector<uint32_t>& 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using vasquil::fast::CentreOrder;
+  using vasquil::fast::InstructionSet;
   Input input(data, size);
   const uint32_t width = 1 + input.Byte() % kLargestSide;
   const uint32_t height = 1 + input.Byte() % kLargestSide;
@@ -71,28 +75,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t& pixel : source) pixel = input.Word();
 
   if (mode & 2) {
-    // One level at any distance, over a working frame of arbitrary pixels.
-    const uint32_t e = 1 + (static_cast<uint32_t>(spacing) % (2 * kLargestSide));
+    // The last level alone, over a working frame of arbitrary pixels.
     std::vector<uint32_t> working(source.size());
     for (uint32_t& pixel : working) pixel = input.Word();
     std::vector<uint32_t> plain = working;
-    const vasquil::fast::EnginePaths paths{.compact = (mode & 4) == 0};
-    vasquil::fast::RunLevel({source.data(), working.data(), width, height}, e, threshold, paths);
     const vasquil::FrameBuffers plainFrame{source.data(), plain.data(), width, height};
-    vasquil::plain::EdgePass(plainFrame, e, threshold);
-    vasquil::plain::CentrePass(plainFrame, e, threshold);
-    ExpectSame(working, plain, width, "one level");
+    vasquil::plain::EdgePass(plainFrame, 1, threshold);
+    vasquil::plain::CentrePass(plainFrame, 1, threshold);
+    for (InstructionSet set :
+         {InstructionSet::kPlain, InstructionSet::kSse2, InstructionSet::kAvx2}) {
+      if (!vasquil::fast::ProcessorHas(set)) {
+        static bool told = false;
+        if (!told) {
+          std::fprintf(stderr,
+                       "engine fuzzer: this processor does not run the %s kernels: they are not "
+                       "tested here\n",
+                       set == InstructionSet::kAvx2 ? "AVX2" : "SSE2");
+          told = true;
+        }
+        continue;
+      }
+      const auto kernels = vasquil::fast::ChooseRowKernels(set);
+      for (CentreOrder order :
+           {CentreOrder::kAdaptive, CentreOrder::kRows, CentreOrder::kWavefront}) {
+        std::vector<uint32_t> fast = working;
+        vasquil::fast::CleanLastLevel({source.data(), fast.data(), width, height}, threshold,
+                                      kernels, order);
+        ExpectSame(fast, plain, width, "last level", static_cast<int>(set),
+                   static_cast<int>(order));
+      }
+    }
     return 0;
   }
 
   std::vector<uint32_t> plain = source;
   vasquil::plain::RunLevels({source.data(), plain.data(), width, height}, threshold, spacing);
-  // Eight-pixel vectors where the processor has them, and four-pixel ones.
-  for (bool wide : {true, false}) {
-    std::vector<uint32_t> fast = source;
-    vasquil::fast::RunLevels({source.data(), fast.data(), width, height}, threshold, spacing,
-                             {.wide = wide});
-    ExpectSame(fast, plain, width, wide ? "whole run" : "whole run, four-pixel vectors");
-  }
+  std::vector<uint32_t> fast = source;
+  vasquil::CleanFrame({source.data(), fast.data(), width, height}, threshold, spacing);
+  ExpectSame(fast, plain, width, "whole run", -1, -1);
   return 0;
 }

@@ -1,10 +1,141 @@
 #include "engine.h"
-#include "fast_engine.h"
+#include "last_level.h"
+#include "level_schedule.h"
 
 namespace vasquil {
+namespace fast {
+namespace {
+
+// Switch to the wavefront when more than one position in this many failed a
+// speculation along the rows of a band, and back when fewer than one in
+// this many positions of a wavefront band blended. Only speed depends on
+// them.
+constexpr uint64_t kFailuresPerPositionToLeaveRows = 128;
+constexpr uint64_t kBlendsPerPositionToLeaveWavefront = 512;
+
+class LastLevelSweep {
+ public:
+  LastLevelSweep(const FrameBuffers& frame, float f, const RowKernels& kernels)
+      : frame_(frame), decisions_(f), kernels_(kernels) {}
+
+  // The edge pass's final values in row r: the horizontal pair at every
+  // column from 1 on and, from row 1 on, the vertical pair in column 0.
+  void EdgeRow(uint64_t r) {
+    const Pixel* source = frame_.source;
+    Pixel* working = frame_.working;
+    const uint64_t w = frame_.width;
+    const uint64_t h = frame_.height;
+    const uint64_t row = r * w;
+    if (r >= 1) {
+      const Pixel below = r + 1 < h ? source[row + w] : frame_.SourceBeyondEnd(row + w);
+      working[row] = PairStepValue(decisions_, source[row - w], below, source[row]);
+    }
+    if (w < 2) return;
+    // Second neighbours wrap into the next row, which exists except on the
+    // last row; there the last one lies past the frame.
+    const uint64_t inFrameEnd = r + 1 < h ? w : w - 1;
+    const PairRun pairRun = manyBlend_ ? kernels_.pairRunBlending : kernels_.pairRun;
+    pairRun(source, working, row + 1, row + inFrameEnd, decisions_);
+    if (inFrameEnd < w) {
+      const uint64_t last = row + w - 1;
+      working[last] = PairStepValue(decisions_, source[last - 1], frame_.SourceBeyondEnd(last + 1),
+                                    source[last]);
+    }
+  }
+
+  void EdgeRowsThrough(uint64_t last) {
+    for (; edgeRowsDone_ < frame_.height && edgeRowsDone_ <= last; ++edgeRowsDone_) {
+      EdgeRow(edgeRowsDone_);
+    }
+  }
+
+  // The centre pass over row p (1 <= p < height, width >= 2); needs the edge
+  // rows through p + 1. Returns the failed speculations.
+  uint64_t CentreRow(uint64_t p) {
+    const uint64_t w = frame_.width;
+    const uint64_t h = frame_.height;
+    Pixel* row = frame_.working + p * w;
+    // Below the last row the neighbours come from the source's last row.
+    const CentreRowFrames rows{frame_.source + p * w, row, row - w,
+                               p + 1 < h ? row + w : frame_.source + (h - 1) * w};
+    // The last position of the last row has its right neighbour past the
+    // frame; everywhere else the right neighbour lies inside it.
+    const uint64_t inFrameEnd = p + 1 < h ? w : w - 1;
+    Pixel left = row[0];
+    const uint64_t failed = kernels_.centreRun(rows, 1, inFrameEnd, &left, decisions_);
+    if (inFrameEnd < w) {
+      const uint64_t v = w - 1;
+      row[v] = CentreStepValue(decisions_, rows.above[v], rows.below[v], left,
+                               frame_.SourceBeyondEnd(p * w + v + 1), rows.sourceRow[v]);
+    }
+    return failed;
+  }
+
+  void Run(CentreOrder order) {
+    const uint64_t w = frame_.width;
+    const uint64_t h = frame_.height;
+    if (w < 2 || h < 2) {
+      // No centre position: the edge pass alone.
+      EdgeRowsThrough(h - 1);
+      return;
+    }
+    const bool canWavefront =
+        kernels_.centreBand != nullptr && decisions_.bounds.usable && order != CentreOrder::kRows;
+    bool& wavefront = manyBlend_;
+    wavefront = order == CentreOrder::kWavefront;
+    const uint64_t bandPositions = kWavefrontRows * (w - 1);
+    uint64_t p = 1;
+    while (p < h) {
+      if (canWavefront && wavefront && p + kWavefrontRows < h) {
+        EdgeRowsThrough(p + kWavefrontRows);
+        const uint64_t blended = kernels_.centreBand(frame_, p, decisions_);
+        p += kWavefrontRows;
+        if (order == CentreOrder::kAdaptive &&
+            blended * kBlendsPerPositionToLeaveWavefront < bandPositions) {
+          wavefront = false;
+        }
+        continue;
+      }
+      const uint64_t end = p + kWavefrontRows < h ? p + kWavefrontRows : h;
+      uint64_t failed = 0;
+      for (; p < end; ++p) {
+        EdgeRowsThrough(p + 1);
+        failed += CentreRow(p);
+      }
+      if (order == CentreOrder::kAdaptive &&
+          failed * kFailuresPerPositionToLeaveRows > bandPositions) {
+        wavefront = true;
+      }
+    }
+  }
+
+ private:
+  const FrameBuffers& frame_;
+  const LevelDecisions decisions_;
+  const RowKernels& kernels_;
+  uint64_t edgeRowsDone_ = 0;
+  // Whether the band before suited the wavefront: many positions blend
+  // there, which also decides the edge pass's kernel.
+  bool manyBlend_ = false;
+};
+
+}  // namespace
+
+void CleanLastLevel(const FrameBuffers& frame, float f, const RowKernels& kernels,
+                    CentreOrder order) {
+  LastLevelSweep sweep(frame, f, kernels);
+  sweep.Run(order);
+}
+
+}  // namespace fast
 
 void CleanFrame(const FrameBuffers& frame, float threshold, int32_t spacing) {
-  fast::RunLevels(frame, threshold, spacing);
+  if (spacing <= 1) return;
+  // The last level's threshold: the power with exponent 1, as the schedule
+  // computes every level's.
+  const float f = LevelThreshold(threshold, 1);
+  const fast::RowKernels kernels = fast::ChooseRowKernels();
+  fast::CleanLastLevel(frame, f, kernels);
 }
 
 }  // namespace vasquil

@@ -1,5 +1,11 @@
-// The engine that FilterRun uses to clean a frame: every level of the
-// schedule, run on a working frame that already holds the source.
+// The engine's one entry, which the bindings call: cleans a frame on a
+// working frame that already holds the source.
+//
+// Only the last level of the schedule (e = 1) reaches the picture: its edge
+// pass writes every position but (0, 0) from the source alone, and its centre
+// pass reads only what that level wrote. So a spacing of 2 or more runs that
+// level alone, with the threshold to the power 1; a spacing of 1 or less
+// leaves the working frame as it is. See docs/engine.md.
 #pragma once
 
 #include <cstdint>

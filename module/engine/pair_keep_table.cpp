@@ -1,6 +1,6 @@
 #include "pair_keep_table.h"
 
-#include "channel_tests.h"
+#include "channel_rules.h"
 
 namespace vasquil::fast {
 namespace {

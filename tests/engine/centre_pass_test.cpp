@@ -2,8 +2,8 @@
 // blending four neighbours at the level's distance.
 #include <gtest/gtest.h>
 
-#include "engine/channel_tests.h"
-#include "engine/plain_engine.h"
+#include "engine/channel_rules.h"
+#include "engine/plain/plain_engine.h"
 #include "support/synthetic_frames.h"
 
 namespace vasquil {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/plain_engine.h"
+#include "engine/plain/plain_engine.h"
 #include "host_bitmap.h"
 #include "support/floating_point_probe.h"
 #include "support/module_under_test.h"
@@ -115,22 +115,31 @@ TEST(FilterRun, IndependentOfTheHostsFloatingPointState) {
   }
 }
 
+// Each instance has its own threshold, from one where nearly every pixel
+// keeps to ones where most blend (the engine's other kernels), so a run that
+// saw another's settings or working frame would give another frame.
 TEST(FilterRun, InstancesOnSeveralThreadsRunSafelyAtOnce) {
   const auto source = NoisyPicture(96, 64, 30, 10);
-  const auto expected = CleanThroughHost(source, 96, 64, {0.5f, 8});
-  std::vector<std::vector<uint32_t>> results(6);
+  const FilterSettings settings[] = {{0.5f, 8},   {0.9f, 4},   {0.95f, 2},
+                                     {0.99f, 16}, {0.999f, 8}, {0.5f, 2}};
+  std::vector<std::vector<uint32_t>> expected, results(std::size(settings));
+  for (const FilterSettings& s : settings) expected.push_back(CleanThroughHost(source, 96, 64, s));
   std::vector<std::thread> threads;
   vhost::LoadedModule& module = vasquil_test::ModuleUnderTest();
-  for (auto& result : results) {
-    threads.emplace_back([&] {
+  for (size_t i = 0; i < std::size(settings); ++i) {
+    threads.emplace_back([&, i] {
       vhost::FilterInstance instance(module);
-      instance.setSettings({0.5f, 8});
-      result.assign(source.size(), 0);
-      for (int frame = 0; frame < 5; ++frame) instance.Run(source.data(), result.data(), 96, 64);
+      instance.setSettings(settings[i]);
+      results[i].assign(source.size(), 0);
+      for (int frame = 0; frame < 5; ++frame)
+        instance.Run(source.data(), results[i].data(), 96, 64);
     });
   }
   for (auto& thread : threads) thread.join();
-  for (const auto& result : results) EXPECT_EQ(result, expected);
+  for (size_t i = 0; i < std::size(settings); ++i) {
+    EXPECT_EQ(results[i], expected[i]) << "threshold " << settings[i].threshold;
+  }
+  EXPECT_NE(expected[0], expected[4]);
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // The fast engine's per-level decisions against the plain primitives, channel
 // by channel: the pair table for every pair of channel values, the cross test
 // on tie-prone and on arbitrary channel values.
-#include <cmath>
-
 #include <gtest/gtest.h>
 
-#include "engine/channel_tests.h"
-#include "engine/cross_keep_test.h"
+#include <cmath>
+
+#include "engine/channel_rules.h"
+#include "engine/cross_keep_table.h"
 #include "engine/pair_keep_table.h"
-#include "engine/ratio_vectors.h"
+#include "engine/x86/ratio_vectors_sse2.h"
 #include "interesting_values.h"
 #include "support/synthetic_frames.h"
 
@@ -50,18 +50,18 @@ struct Quad {
   uint32_t above, below, left, right;
 };
 
-void ExpectSameAsPlain(const fast::CrossKeepTest& cross, const Quad& q, float f) {
+void ExpectSameAsPlain(const fast::CrossKeepTable& cross, const Quad& q, float f) {
   ASSERT_EQ(cross.ChannelKeeps(q.above, q.below, q.left, q.right),
             CrossChannelKeeps(q.above, q.below, q.left, q.right, f))
       << q.above << " " << q.below << " " << q.left << " " << q.right << " f " << f;
 }
 
-TEST(CrossKeepTest, TieProneAndArbitraryChannelValues) {
+TEST(CrossKeepTable, TieProneAndArbitraryChannelValues) {
   vasquil_test::FrameRandom random(41);
   const auto tieProne = [&] { return vasquil_test::TieProneChannel(random.Next()); };
   const auto any = [&] { return random.Below(256); };
   for (float f : vasquil_test::InterestingThresholds()) {
-    const fast::CrossKeepTest cross(f);
+    const fast::CrossKeepTable cross(f);
     for (int i = 0; i < 100000; ++i) {
       ExpectSameAsPlain(cross, {tieProne(), tieProne(), tieProne(), tieProne()}, f);
       ExpectSameAsPlain(cross, {any(), any(), any(), any()}, f);
@@ -73,10 +73,10 @@ TEST(CrossKeepTest, TieProneAndArbitraryChannelValues) {
   }
 }
 
-TEST(CrossKeepTest, EveryVerticalPairAtTheTieThresholds) {
+TEST(CrossKeepTable, EveryVerticalPairAtTheTieThresholds) {
   vasquil_test::FrameRandom random(42);
   for (float f : {0.5f, 0.625f, 0.25f, 0.75f}) {
-    const fast::CrossKeepTest cross(f);
+    const fast::CrossKeepTable cross(f);
     for (int sample = 0; sample < 16; ++sample) {
       const uint32_t left = vasquil_test::TieProneChannel(random.Next());
       const uint32_t right = vasquil_test::TieProneChannel(random.Next());
@@ -91,12 +91,12 @@ TEST(CrossKeepTest, EveryVerticalPairAtTheTieThresholds) {
 }
 
 // The worked examples where the last bit of the rounded ratios decides.
-TEST(CrossKeepTest, RoundedRatiosDecideAtEquality) {
-  EXPECT_TRUE(fast::CrossKeepTest(0.625f).ChannelKeeps(5, 9, 8, 9));
-  EXPECT_FALSE(fast::CrossKeepTest(0.5f).ChannelKeeps(2, 4, 5, 5));
-  EXPECT_FALSE(fast::CrossKeepTest(0.5f).ChannelKeeps(0, 7, 0, 9));
-  EXPECT_FALSE(fast::CrossKeepTest(-0.5f).ChannelKeeps(0, 7, 0, 9));
-  EXPECT_TRUE(fast::CrossKeepTest(-0.5f).ChannelKeeps(0, 7, 3, 9));
+TEST(CrossKeepTable, RoundedRatiosDecideAtEquality) {
+  EXPECT_TRUE(fast::CrossKeepTable(0.625f).ChannelKeeps(5, 9, 8, 9));
+  EXPECT_FALSE(fast::CrossKeepTable(0.5f).ChannelKeeps(2, 4, 5, 5));
+  EXPECT_FALSE(fast::CrossKeepTable(0.5f).ChannelKeeps(0, 7, 0, 9));
+  EXPECT_FALSE(fast::CrossKeepTable(-0.5f).ChannelKeeps(0, 7, 0, 9));
+  EXPECT_TRUE(fast::CrossKeepTable(-0.5f).ChannelKeeps(0, 7, 3, 9));
 }
 
 // Four pixels at a time: a pixel the vectors call certain must go the plain
@@ -117,8 +117,9 @@ TEST(RatioVectors, CertainVerdictsAgreeWithThePlainTests) {
     return p[i];
   };
   for (float f : vasquil_test::InterestingThresholds()) {
-    const fast::RatioBounds bounds = fast::MakeRatioBounds(f);
-    if (!bounds.usable) continue;
+    const fast::FractionBounds fraction = fast::MakeFractionBounds(f);
+    if (!fraction.usable) continue;
+    const fast::Bounds4 bounds = fast::Broadcast(fraction);
     int undecided = 0;
     for (int i = 0; i < 20000; ++i) {
       const bool tieProne = i % 2 == 0;

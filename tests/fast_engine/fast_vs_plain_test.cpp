@@ -1,22 +1,27 @@
 // Whole frames through the fast engine and through the plain one: the same
-// bits for every size, threshold and spacing, level by level and run by run.
+// bits for every size, threshold and spacing, with every table of row
+// kernels this processor runs and every order of the centre pass.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "engine/fast_engine.h"
-#include "engine/plain_engine.h"
+#include "engine/engine.h"
+#include "engine/last_level.h"
+#include "engine/plain/plain_engine.h"
 #include "interesting_values.h"
+#include "settings/threshold_conversion.h"
 #include "support/synthetic_frames.h"
 
 namespace vasquil {
 namespace {
 
-enum class Picture { kAnyPixels, kNoisy, kTieProne, kFlat };
+using fast::CentreOrder;
+using fast::InstructionSet;
+
+enum class Picture { kAnyPixels, kNoisy, kTieProne, kFlat, kHeavyNoise };
 
 std::vector<Pixel> MakeFrame(Picture picture, uint32_t width, uint32_t height, uint64_t seed) {
   switch (picture) {
@@ -24,6 +29,8 @@ std::vector<Pixel> MakeFrame(Picture picture, uint32_t width, uint32_t height, u
       return vasquil_test::RandomFrame(width, height, seed);
     case Picture::kNoisy:
       return vasquil_test::NoisyPicture(width, height, 12, seed);
+    case Picture::kHeavyNoise:
+      return vasquil_test::NoisyPicture(width, height, 60, seed);
     case Picture::kTieProne:
       return vasquil_test::TieProneFrame(width, height, seed);
     case Picture::kFlat:
@@ -35,25 +42,39 @@ std::vector<Pixel> MakeFrame(Picture picture, uint32_t width, uint32_t height, u
   return frame;
 }
 
-std::string Describe(uint32_t width, uint32_t height, float threshold, int32_t spacing) {
+std::string Describe(uint32_t width, uint32_t height, float threshold) {
   uint32_t bits;
   std::memcpy(&bits, &threshold, sizeof bits);
   return std::to_string(width) + "x" + std::to_string(height) + " threshold " +
-         std::to_string(threshold) + " (bits " + std::to_string(bits) + ") spacing " +
-         std::to_string(spacing);
+         std::to_string(threshold) + " (bits " + std::to_string(bits) + ")";
 }
 
-// Both engines from the same working frame, which need not be a copy of the
-// source: a single level must also leave every position off its grid alone
-// and read what earlier levels left there.
-template <typename RunFast, typename RunPlain>
-void ExpectSameFrames(const std::vector<Pixel>& source, const std::vector<Pixel>& working,
-                      uint32_t width, uint32_t height, RunFast&& runFast, RunPlain&& runPlain,
-                      const std::string& what) {
-  std::vector<Pixel> fast = working;
-  std::vector<Pixel> plain = working;
-  runFast(FrameBuffers{source.data(), fast.data(), width, height});
-  runPlain(FrameBuffers{source.data(), plain.data(), width, height});
+const char* Name(InstructionSet set) {
+  switch (set) {
+    case InstructionSet::kPlain:
+      return "plain";
+    case InstructionSet::kSse2:
+      return "SSE2";
+    case InstructionSet::kAvx2:
+      return "AVX2";
+  }
+  return "?";
+}
+
+const char* Name(CentreOrder order) {
+  switch (order) {
+    case CentreOrder::kAdaptive:
+      return "adaptive order";
+    case CentreOrder::kRows:
+      return "rows";
+    case CentreOrder::kWavefront:
+      return "wavefront";
+  }
+  return "?";
+}
+
+void ExpectSameFrame(const std::vector<Pixel>& fast, const std::vector<Pixel>& plain,
+                     uint32_t width, const std::string& what) {
   ASSERT_EQ(fast.size(), plain.size());
   for (size_t i = 0; i < fast.size(); ++i) {
     ASSERT_EQ(fast[i], plain[i]) << what << ": first difference at row " << i / width << ", column "
@@ -61,180 +82,166 @@ void ExpectSameFrames(const std::vector<Pixel>& source, const std::vector<Pixel>
   }
 }
 
-// The fast engine runs with eight-pixel vectors where the processor has
-// them and four-pixel ones everywhere, and levels above the last on compact
-// rows or on the frame itself; every way must give the plain frames.
-constexpr fast::EnginePaths kPaths[] = {
-    {.wide = true, .compact = true},
-    {.wide = false, .compact = true},
-    {.wide = true, .compact = false},
-    {.wide = false, .compact = false},
+// Each test runs once per instruction set; where the processor lacks it the
+// test says so and skips, rather than passing on the plain kernels.
+class FastEngine : public ::testing::TestWithParam<InstructionSet> {
+ protected:
+  void SetUp() override {
+    if (!fast::ProcessorHas(GetParam())) {
+      GTEST_SKIP() << "this processor does not run " << Name(GetParam())
+                   << " code: its kernels are not tested here";
+    }
+    kernels_ = fast::ChooseRowKernels(GetParam());
+    ASSERT_EQ(kernels_.instructionSet, GetParam());
+  }
+
+  // The last level on a working frame of arbitrary pixels, which the fast
+  // engine must not read before it writes them (and must leave alone at
+  // (0, 0)), against the plain engine's level e = 1.
+  void ExpectSameLastLevel(const std::vector<Pixel>& source, uint32_t width, uint32_t height,
+                           float f, uint64_t seed) {
+    const auto working = vasquil_test::RandomFrame(width, height, seed);
+    std::vector<Pixel> plain = working;
+    const FrameBuffers plainFrame{source.data(), plain.data(), width, height};
+    plain::EdgePass(plainFrame, 1, f);
+    plain::CentrePass(plainFrame, 1, f);
+    for (CentreOrder order :
+         {CentreOrder::kAdaptive, CentreOrder::kRows, CentreOrder::kWavefront}) {
+      std::vector<Pixel> fast = working;
+      fast::CleanLastLevel({source.data(), fast.data(), width, height}, f, kernels_, order);
+      ExpectSameFrame(fast, plain, width,
+                      Describe(width, height, f) + ", " + Name(GetParam()) + ", " + Name(order));
+      if (HasFatalFailure()) return;
+    }
+  }
+
+  fast::RowKernels kernels_{};
 };
 
-std::string Describe(fast::EnginePaths paths) {
-  return std::string(paths.wide ? " (eight-pixel vectors where available"
-                                : " (four-pixel vectors") +
-         (paths.compact ? ", compact rows)" : ", on the frame)");
-}
-
-void ExpectSameRun(const std::vector<Pixel>& source, uint32_t width, uint32_t height,
-                   float threshold, int32_t spacing) {
-  for (fast::EnginePaths paths : kPaths) {
-    ExpectSameFrames(
-        source, source, width, height,
-        [&](const FrameBuffers& frame) { fast::RunLevels(frame, threshold, spacing, paths); },
-        [&](const FrameBuffers& frame) { plain::RunLevels(frame, threshold, spacing); },
-        Describe(width, height, threshold, spacing) + Describe(paths));
-  }
-}
-
-void ExpectSameLevel(const std::vector<Pixel>& source, const std::vector<Pixel>& working,
-                     uint32_t width, uint32_t height, uint32_t e, float f) {
-  for (fast::EnginePaths paths : kPaths) {
-    ExpectSameFrames(
-        source, working, width, height,
-        [&](const FrameBuffers& frame) { fast::RunLevel(frame, e, f, paths); },
-        [&](const FrameBuffers& frame) {
-          plain::EdgePass(frame, e, f);
-          plain::CentrePass(frame, e, f);
-        },
-        "one level, e " + std::to_string(e) + ", " + Describe(width, height, f, 0) +
-            Describe(paths));
-  }
-}
-
-TEST(FastEngine, OneLevelOnFramesAroundMultiplesOfTheDistance) {
+// Widths and heights around the vector widths (4, 8) and the wavefront's
+// band of eight rows and its blocks of eight steps.
+TEST_P(FastEngine, FramesOfEverySizeClass) {
+  const uint32_t sides[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 15, 16, 17, 18, 23, 24, 25, 33, 40};
   uint64_t seed = 100;
-  for (uint32_t e : {1u, 2u, 3u, 4u, 5u, 8u}) {
-    for (uint32_t width :
-         {1u, e, e + 1, 2 * e - 1, 2 * e, 2 * e + 1, 5 * e, 5 * e + 1, 7 * e - 1}) {
-      for (uint32_t height : {1u, e, e + 1, 2 * e, 2 * e + 1, 4 * e - 1, 6 * e}) {
-        for (float f : {0.5f, 0.25f, 0.9f, -0.5f, 0.0f}) {
-          for (Picture picture : {Picture::kAnyPixels, Picture::kTieProne, Picture::kNoisy}) {
-            const auto source = MakeFrame(picture, width, height, ++seed);
-            const auto working = vasquil_test::RandomFrame(width, height, ++seed);
-            ExpectSameLevel(source, working, width, height, e, f);
-          }
+  for (uint32_t width : sides) {
+    for (uint32_t height : sides) {
+      for (float f : {0.5f, 0.95f, 0.999f, 0.0f, -0.5f, 1.0f}) {
+        for (Picture picture : {Picture::kAnyPixels, Picture::kTieProne, Picture::kNoisy}) {
+          seed += 2;
+          ExpectSameLastLevel(MakeFrame(picture, width, height, seed), width, height, f, seed + 1);
+          if (HasFatalFailure()) return;
         }
       }
     }
   }
 }
 
-// The last level alone decides the output, so whole runs cannot show a
-// fault in how the earlier levels share their sweep; schedules that stop
-// before it, from a working frame unlike the source, can.
-TEST(FastEngine, LevelsSweptTogetherMatchLevelsOneAfterAnother) {
-  using Schedule = std::vector<fast::LevelSpec>;
-  const Schedule schedules[] = {
-      {{2, 0.25f}},
-      {{4, 0.0625f}, {2, 0.25f}},
-      {{32, 0.3f}, {16, 0.2f}, {8, 0.9f}, {4, 0.5f}, {2, 0.7f}},
-      {{5, 0.1f}, {2, 0.4f}},
-      {{6, 0.6f}, {3, 0.8f}},
-      {{3, 0.9f}, {1, 0.2f}, {2, 0.5f}, {1, 0.95f}},
-      {{1, 0.5f}, {1, 0.9f}, {1, 0.3f}},
-  };
-  uint64_t seed = 150;
-  for (const Schedule& schedule : schedules) {
-    // 13000 columns: too wide for every level's compact rows to fit the
-    // run's allowance, so levels on compact rows and on the frame share the sweep.
-    for (auto [width, height] :
-         {std::pair{37u, 101u}, {64u, 64u}, {12u, 200u}, {200u, 9u}, {13000u, 9u}}) {
-      for (Picture picture : {Picture::kAnyPixels, Picture::kNoisy, Picture::kTieProne}) {
-        const auto source = MakeFrame(picture, width, height, ++seed);
-        const auto working = vasquil_test::RandomFrame(width, height, ++seed);
-        for (fast::EnginePaths paths : kPaths) {
-          ExpectSameFrames(
-              source, working, width, height,
-              [&](const FrameBuffers& frame) {
-                fast::RunLevelsTogether(frame, schedule.data(), schedule.size(), paths);
-              },
-              [&](const FrameBuffers& frame) {
-                for (const fast::LevelSpec& level : schedule) {
-                  plain::EdgePass(frame, level.e, level.f);
-                  plain::CentrePass(frame, level.e, level.f);
-                }
-              },
-              "levels swept together, first e " + std::to_string(schedule.front().e) + ", " +
-                  Describe(width, height, 0, 0) + Describe(paths));
-        }
-      }
-    }
-  }
-}
-
-TEST(FastEngine, OneLevelAtEveryKindOfThreshold) {
-  uint64_t seed = 200;
-  for (float f : vasquil_test::InterestingThresholds()) {
-    for (uint32_t e : {1u, 2u, 3u, 7u}) {
-      for (Picture picture : {Picture::kAnyPixels, Picture::kTieProne, Picture::kFlat}) {
-        const auto source = MakeFrame(picture, 37, 29, ++seed);
-        ExpectSameLevel(source, vasquil_test::RandomFrame(37, 29, ++seed), 37, 29, e, f);
-      }
-    }
-  }
-}
-
-TEST(FastEngine, WholeRunsOnLargerFrames) {
+TEST_P(FastEngine, LargerFramesAtTheThresholdsUsersPick) {
   struct Size {
     uint32_t width, height;
   };
   uint64_t seed = 300;
-  for (Size size : {Size{640, 48}, Size{129, 257}, Size{1024, 16}, Size{300, 200}}) {
-    for (Picture picture : {Picture::kNoisy, Picture::kAnyPixels, Picture::kTieProne}) {
+  for (Size size : {Size{640, 48}, Size{129, 257}, Size{1031, 19}, Size{300, 200}}) {
+    for (Picture picture : {Picture::kNoisy, Picture::kHeavyNoise, Picture::kTieProne}) {
       const auto source = MakeFrame(picture, size.width, size.height, ++seed);
-      for (float threshold : {0.5f, 0.3f, 0.625f, 0.95f}) {
-        for (int32_t spacing : {2, 4, 7, 16, 64}) {
-          ExpectSameRun(source, size.width, size.height, threshold, spacing);
-        }
+      for (int32_t thousandths : {500, 625, 900, 950, 990, 999}) {
+        ExpectSameLastLevel(source, size.width, size.height, ThresholdFromThousandths(thousandths),
+                            ++seed);
+        if (HasFatalFailure()) return;
       }
     }
   }
 }
 
-TEST(FastEngine, ThinFrames) {
-  uint64_t seed = 400;
-  for (uint32_t length : {1u, 2u, 3u, 4u, 5u, 17u, 64u, 1000u}) {
+// Every threshold a script or the dialog can give, on frames large enough
+// for every vector and wavefront path, where blends and keeps mix.
+TEST_P(FastEngine, EveryScriptThreshold) {
+  const auto noisy = MakeFrame(Picture::kHeavyNoise, 41, 19, 7);
+  const auto tieProne = MakeFrame(Picture::kTieProne, 41, 19, 8);
+  for (int32_t thousandths = 1; thousandths <= 999; ++thousandths) {
+    const float f = ThresholdFromThousandths(thousandths);
+    ExpectSameLastLevel(noisy, 41, 19, f, thousandths);
+    ExpectSameLastLevel(tieProne, 41, 19, f, thousandths + 1000);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_P(FastEngine, EveryKindOfThreshold) {
+  uint64_t seed = 200;
+  for (float f : vasquil_test::InterestingThresholds()) {
     for (Picture picture : {Picture::kAnyPixels, Picture::kTieProne, Picture::kFlat}) {
-      const auto line = MakeFrame(picture, length, 1, ++seed);
-      for (float threshold : {0.5f, 0.0f, -1.0f, 2.0f}) {
-        for (int32_t spacing : {2, 3, 8, 33}) {
-          ExpectSameRun(line, length, 1, threshold, spacing);
-          ExpectSameRun(line, 1, length, threshold, spacing);
-          const auto twoLines = MakeFrame(picture, length, 2, ++seed);
-          ExpectSameRun(twoLines, length, 2, threshold, spacing);
-          ExpectSameRun(twoLines, 2, length, threshold, spacing);
-        }
-      }
+      seed += 2;
+      ExpectSameLastLevel(MakeFrame(picture, 37, 29, seed), 37, 29, f, seed + 1);
+      if (HasFatalFailure()) return;
     }
   }
 }
 
-TEST(FastEngine, ExtremeSpacingsAndThresholds) {
-  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-  uint64_t seed = 500;
-  for (int32_t spacing : {kMin, -1, 0, 1, 2, 3, 5, 6, 63, 64, 65, 1 << 20, kMax - 1, kMax}) {
-    for (float threshold : vasquil_test::InterestingThresholds()) {
-      const auto source = MakeFrame(Picture::kTieProne, 23, 19, ++seed);
-      ExpectSameRun(source, 23, 19, threshold, spacing);
-    }
-  }
-}
-
-TEST(FastEngine, ManyRandomSizesAndSettings) {
+TEST_P(FastEngine, ManyRandomSizesAndThresholds) {
   vasquil_test::FrameRandom random(600);
   const auto thresholds = vasquil_test::InterestingThresholds();
   for (int i = 0; i < 300; ++i) {
-    const uint32_t width = 1 + random.Below(random.Below(2) ? 8 : 90);
-    const uint32_t height = 1 + random.Below(random.Below(2) ? 8 : 90);
-    const auto picture = static_cast<Picture>(random.Below(4));
-    const float threshold = random.Below(2) ? thresholds[random.Below(thresholds.size())]
-                                            : static_cast<float>(random.Below(1200)) / 1000;
-    const auto spacing = static_cast<int32_t>(random.Below(2) ? random.Below(70) : random.Next());
-    ExpectSameRun(MakeFrame(picture, width, height, random.Next()), width, height, threshold,
-                  spacing);
+    const uint32_t width = 1 + random.Below(random.Below(2) ? 12 : 90);
+    const uint32_t height = 1 + random.Below(random.Below(2) ? 12 : 90);
+    const auto picture = static_cast<Picture>(random.Below(5));
+    const float f = random.Below(2) ? thresholds[random.Below(thresholds.size())]
+                                    : static_cast<float>(random.Below(1200)) / 1000;
+    const auto source = MakeFrame(picture, width, height, random.Next());
+    ExpectSameLastLevel(source, width, height, f, random.Next());
+    if (HasFatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(InstructionSets, FastEngine,
+                         ::testing::Values(InstructionSet::kPlain, InstructionSet::kSse2,
+                                           InstructionSet::kAvx2),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
+// The engine's entry against every level of the plain engine, for spacings
+// from any 32-bit integer.
+TEST(CleanFrame, EqualsEveryLevelOfThePlainEngine) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  vasquil_test::FrameRandom random(700);
+  std::vector<int32_t> spacings = {kMin, -1, 0, 1, 2, 3, 5, 6, 63, 64, 65, 1 << 20, kMax - 1, kMax};
+  for (int i = 0; i < 40; ++i) spacings.push_back(static_cast<int32_t>(random.Next()));
+  for (int32_t spacing : spacings) {
+    for (float threshold : vasquil_test::InterestingThresholds()) {
+      const auto source = MakeFrame(Picture::kTieProne, 23, 19, random.Next());
+      std::vector<Pixel> fast = source;
+      std::vector<Pixel> plain = source;
+      CleanFrame({source.data(), fast.data(), 23, 19}, threshold, spacing);
+      plain::RunLevels({source.data(), plain.data(), 23, 19}, threshold, spacing);
+      ExpectSameFrame(fast, plain, 23,
+                      Describe(23, 19, threshold) + " spacing " + std::to_string(spacing));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Only the last level reaches the picture: on the plain engine, which runs
+// every level, each spacing gives spacing 2's frame; the fast engine, which
+// runs the last level alone, gives it too.
+TEST(CleanFrame, EverySpacingGivesSpacingTwosFrame) {
+  const int32_t spacings[] = {2, 3, 4, 5, 7, 8, 64, 1 << 30, std::numeric_limits<int32_t>::max()};
+  uint64_t seed = 800;
+  for (auto [width, height] : {std::pair{8u, 8u}, {37u, 21u}, {64u, 48u}}) {
+    for (float threshold : {0.5f, 0.9f, 0.999f}) {
+      const auto source = MakeFrame(Picture::kAnyPixels, width, height, ++seed);
+      std::vector<Pixel> reference = source;
+      plain::RunLevels({source.data(), reference.data(), width, height}, threshold, 2);
+      EXPECT_NE(reference, source);
+      for (int32_t spacing : spacings) {
+        const std::string what =
+            Describe(width, height, threshold) + " spacing " + std::to_string(spacing);
+        std::vector<Pixel> plain = source;
+        plain::RunLevels({source.data(), plain.data(), width, height}, threshold, spacing);
+        ExpectSameFrame(plain, reference, width, "plain engine, " + what);
+        std::vector<Pixel> fast = source;
+        CleanFrame({source.data(), fast.data(), width, height}, threshold, spacing);
+        ExpectSameFrame(fast, reference, width, "fast engine, " + what);
+      }
+    }
   }
 }
 

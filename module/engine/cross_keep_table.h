@@ -7,13 +7,13 @@
 // rounding is far smaller than the margin around the threshold, so outside the
 // margin the answer is certain; inside it (which includes every exact tie,
 // whose last bit the rounded double ratios decide) the channel falls back to
-// the plain test with its divisions.
+// the plain rule with its divisions.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "channel_tests.h"
+#include "channel_rules.h"
 #include "pixel.h"
 
 namespace vasquil::fast {
@@ -29,9 +29,9 @@ struct ChannelLogs {
 };
 extern const ChannelLogs kChannelLogs;
 
-class CrossKeepTest {
+class CrossKeepTable {
  public:
-  explicit CrossKeepTest(float levelThreshold);
+  explicit CrossKeepTable(float levelThreshold);
 
   bool ChannelKeeps(uint32_t above, uint32_t below, uint32_t left, uint32_t right) const {
     const int32_t vertical = std::abs(kChannelLogs.vertical[above] - kChannelLogs.vertical[below]);

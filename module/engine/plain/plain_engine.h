@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame_buffers.h"
+#include "engine/frame_buffers.h"
 
 namespace vasquil::plain {
 

@@ -1,4 +1,4 @@
-#include "cross_keep_test.h"
+#include "cross_keep_table.h"
 
 #include <cmath>
 
@@ -59,7 +59,7 @@ constexpr ChannelLogs BuildChannelLogs() {
 
 constexpr ChannelLogs kChannelLogs = BuildChannelLogs();
 
-CrossKeepTest::CrossKeepTest(float levelThreshold) : f_(levelThreshold) {
+CrossKeepTable::CrossKeepTable(float levelThreshold) : f_(levelThreshold) {
   const double f = levelThreshold;
   if (f < 0) {
     // Only a NaN ratio of ratios blends, and one zero ratio does not: the

@@ -1,5 +1,5 @@
-#include "channel_tests.h"
-#include "plain_engine.h"
+#include "engine/channel_rules.h"
+#include "engine/plain/plain_engine.h"
 
 namespace vasquil::plain {
 

@@ -1,6 +1,6 @@
 // The arithmetic that every decision rests on, checked against its worked
 // examples.
-#include "engine/channel_tests.h"
+#include "engine/channel_rules.h"
 
 #include <gtest/gtest.h>
 

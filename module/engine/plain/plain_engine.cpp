@@ -1,6 +1,6 @@
-#include "plain_engine.h"
+#include "engine/plain/plain_engine.h"
 
-#include "level_schedule.h"
+#include "engine/level_schedule.h"
 
 namespace vasquil::plain {
 

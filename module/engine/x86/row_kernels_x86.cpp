@@ -1,0 +1,36 @@
+#include "kernels_x86.h"
+
+namespace vasquil::fast::x86 {
+
+bool ProcessorRuns(InstructionSet set) {
+  switch (set) {
+    case InstructionSet::kPlain:
+    case InstructionSet::kSse2:
+      // The baseline of every x86 build (-msse2 on 32-bit targets).
+      return true;
+    case InstructionSet::kAvx2:
+      // Also asks whether the system saves the wide registers.
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2") != 0;
+  }
+  return false;
+}
+
+void InitRowKernels(RowKernels* kernels, InstructionSet most) {
+  if (most >= InstructionSet::kSse2 && ProcessorRuns(InstructionSet::kSse2)) {
+    kernels->pairRun = PairRunSse2;
+    kernels->pairRunBlending = PairRunBlendingSse2;
+    kernels->centreRun = CentreRunSse2;
+    kernels->centreBand = CentreBandSse2;
+    kernels->instructionSet = InstructionSet::kSse2;
+  }
+  if (most >= InstructionSet::kAvx2 && ProcessorRuns(InstructionSet::kAvx2)) {
+    kernels->pairRun = PairRunAvx2;
+    kernels->pairRunBlending = PairRunBlendingAvx2;
+    kernels->centreRun = CentreRunAvx2;
+    kernels->centreBand = CentreBandAvx2;
+    kernels->instructionSet = InstructionSet::kAvx2;
+  }
+}
+
+}  // namespace vasquil::fast::x86
