@@ -1,4 +1,4 @@
-// A stand-in for a frame of video: smooth shading, objects with hard edges,
+// A synthetic frame of video: smooth shading, objects with hard edges,
 // a patch of fine texture, and sensor noise on every channel. Its features
 // scale with the frame, so every size shows the same picture.
 #pragma once
