@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/engine.h"
 #include "filter_procedures.h"
 #include "module_state.h"
 #include "platform/floating_point_state.h"
-#include "engine/engine.h"
 
 namespace {
 
