@@ -229,7 +229,7 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     return false;
   }
   if (written == 0) {
-    *error = inputName + ": no frames could be decoded";
+    *error = input.NoFrameText();
     return false;
   }
   for (const Packet& packet : tail) {

@@ -91,9 +91,6 @@ int Run(int argc, char** argv) {
   auto input = MediaInput::Open(commandLine.input, commandLine.keepGoing, &error);
   if (!input) return Fail(error);
   const AVCodecContext* decoder = input->decoder();
-  if (IsDeeperThanEightBits(decoder->pix_fmt)) {
-    Say(Printable(commandLine.input) + ": more than 8 bits per channel; cleaned at 8 bits");
-  }
 
   // Every instance is created and configured before the first frame runs:
   // creating one has the module refill state that every running frame reads.
@@ -116,6 +113,9 @@ int Run(int argc, char** argv) {
   RunResult result;
   if (!CleanFile(commandLine, *input, cleaners, &result, &error)) {
     return Fail(error, result.failureStatus);
+  }
+  if (IsDeeperThanEightBits(decoder->pix_fmt)) {
+    Say(Printable(commandLine.input) + ": more than 8 bits per channel; cleaned at 8 bits");
   }
   if (commandLine.keepGoing) {
     const std::string lost = input->LossReport();

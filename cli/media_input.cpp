@@ -14,8 +14,10 @@
 namespace vasquil_cli {
 namespace {
 
-// Decoders stop at the first error instead of hiding it in the picture.
-constexpr int kStrictDecoding = AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_BUFFER | AV_EF_EXPLODE;
+// Decoders check what they can and log every error they meet; the tool
+// counts those as damage. (Stopping them at the first error would also
+// refuse valid files that carry a tag a decoder does not know.)
+constexpr int kStrictDecoding = AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_BUFFER;
 
 // Demuxers such as playlists, concatenations and image sequences open
 // further files by name; the tool reads only the file it was given.
@@ -174,6 +176,11 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   return input;
 }
 
+std::string MediaInput::DamagedText() const {
+  if (isPicture_) return path_ + ": damaged or cut short";
+  return path_ + ": damaged or cut short after frame " + std::to_string(framesDecoded_);
+}
+
 bool MediaInput::Damaged(std::string* error) {
   int64_t width = 0, height = 0;
   if (RefusedPictureSize(&width, &height)) {
@@ -181,7 +188,7 @@ bool MediaInput::Damaged(std::string* error) {
     return true;
   }
   if (!keepGoing_) {
-    *error = path_ + ": damaged or cut short after frame " + std::to_string(framesDecoded_);
+    *error = DamagedText();
     return true;
   }
   ++damageEvents_;
@@ -200,8 +207,7 @@ bool MediaInput::CheckWhole(std::string* error) {
   if (shortfall <= std::max(0.5, 0.05 * stated)) return true;
   missingSeconds_ = shortfall;
   if (!keepGoing_) {
-    *error = path_ + ": damaged or cut short after frame " + std::to_string(framesDecoded_) +
-             " (it ends " + Seconds(shortfall) + " before its stated length of " +
+    *error = DamagedText() + " (it ends " + Seconds(shortfall) + " before its stated length of " +
              Seconds(stated) + ")";
     return false;
   }

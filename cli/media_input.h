@@ -49,12 +49,15 @@ class MediaInput {
   bool isPicture() const { return isPicture_; }
   const std::string& path() const { return path_; }
   int64_t framesDecoded() const { return framesDecoded_; }
+  // The line for a file that yields no frame at all.
+  std::string NoFrameText() const { return DamagedText(); }
   // With --keep-going: what was lost, in words; empty when nothing was.
   std::string LossReport() const;
 
  private:
   MediaInput() = default;
   bool Damaged(std::string* error);
+  std::string DamagedText() const;
   bool CheckWhole(std::string* error);
 
   std::string path_;

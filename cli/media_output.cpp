@@ -282,6 +282,19 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
   }
   result = avformat_write_header(context, nullptr);
   if (result < 0) {
+    // The muxer's words name the codec it refuses; say which stream that is.
+    const std::string logged = LastWritingError();
+    for (unsigned i = 0; i < from->nb_streams; ++i) {
+      const AVCodecParameters* parameters = from->streams[i]->codecpar;
+      if (output->streamMap_[i] < 0 || static_cast<int>(i) == input.videoIndex()) continue;
+      const std::string codecName = avcodec_get_name(parameters->codec_id);
+      if (logged.find(codecName) != std::string::npos) {
+        *error = name + ": " + container + " cannot hold the " + codecName + " " +
+                 StreamKind(parameters->codec_type) + " of stream " + std::to_string(i) +
+                 "; use .mkv";
+        return nullptr;
+      }
+    }
     output->Fail("cannot start the " + container + " file", result, error);
     return nullptr;
   }
