@@ -37,7 +37,9 @@ MediaFrame& MediaOf(FrameSlot& slot) {
   return *static_cast<MediaFrame*>(slot.media.get());
 }
 
-std::string PictureNames() { return ".png, .bmp, .tif, .webp or .jpg"; }
+std::string PictureNames() {
+  return ".png, .bmp, .tif, .webp or .jpg";
+}
 
 }  // namespace
 
@@ -238,8 +240,8 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
   }
   if (video && !video->Finish(error)) return false;
   if (sideBySideVideo && !sideBySideVideo->Finish(error)) return false;
-  if (pictureOut && !WritePicture(output.temporary(), commandLine.output, pictureRows.data(),
-                                  width, height, inputFormat, firstTags.get(), error)) {
+  if (pictureOut && !WritePicture(output.temporary(), commandLine.output, pictureRows.data(), width,
+                                  height, inputFormat, firstTags.get(), error)) {
     return false;
   }
   if (sideBySidePicture &&

@@ -57,7 +57,9 @@ std::string UsageText() {
          "Exit status: 0 done, 1 failed, 2 bad command line, 129/130/143 stopped by a signal.\n";
 }
 
-std::string VersionText() { return std::string("vasquil ") + VASQUIL_VERSION + "\n"; }
+std::string VersionText() {
+  return std::string("vasquil ") + VASQUIL_VERSION + "\n";
+}
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLine,
                       std::string* error) {

@@ -48,7 +48,8 @@ unsigned ProcessorsInQuota(const std::string& quota) {
 unsigned UsableProcessors() {
   unsigned count = 0;
   cpu_set_t mask;
-  if (sched_getaffinity(0, sizeof mask, &mask) == 0) count = static_cast<unsigned>(CPU_COUNT(&mask));
+  if (sched_getaffinity(0, sizeof mask, &mask) == 0)
+    count = static_cast<unsigned>(CPU_COUNT(&mask));
   if (count == 0) count = std::max(1u, std::thread::hardware_concurrency());
   // A quota anywhere up the cgroup tree limits this process too.
   for (std::string folder = OwnCgroup(); folder.size() >= std::string("/sys/fs/cgroup").size();) {
@@ -57,9 +58,9 @@ unsigned UsableProcessors() {
     if (folder == "/sys/fs/cgroup") break;
     folder = folder.substr(0, folder.rfind('/'));
   }
-  const unsigned version1 = ProcessorsInQuota(ReadSmallFile("/sys/fs/cgroup/cpu/cpu.cfs_quota_us") +
-                                              " " +
-                                              ReadSmallFile("/sys/fs/cgroup/cpu/cpu.cfs_period_us"));
+  const unsigned version1 =
+      ProcessorsInQuota(ReadSmallFile("/sys/fs/cgroup/cpu/cpu.cfs_quota_us") + " " +
+                        ReadSmallFile("/sys/fs/cgroup/cpu/cpu.cfs_period_us"));
   if (version1 != 0) count = std::min(count, version1);
   return std::max(1u, count);
 }
@@ -82,7 +83,8 @@ unsigned DefaultJobs(uint64_t bytesPerJob) {
   unsigned jobs = UsableProcessors();
   const uint64_t budget = UsableMemory() / 4;
   if (bytesPerJob > 0 && budget > 0) {
-    jobs = static_cast<unsigned>(std::min<uint64_t>(jobs, std::max<uint64_t>(1, budget / bytesPerJob)));
+    jobs = static_cast<unsigned>(
+        std::min<uint64_t>(jobs, std::max<uint64_t>(1, budget / bytesPerJob)));
   }
   return std::max(1u, jobs);
 }

@@ -41,8 +41,8 @@ Side SideOf(void* context) {
   // private context; its category says which side it serves.
   if (kind != nullptr && kind->category == AV_CLASS_CATEGORY_DECODER) return Side::kReading;
   if (kind != nullptr && kind->category == AV_CLASS_CATEGORY_DEMUXER) return Side::kReading;
-  if (kind != nullptr && (kind->category == AV_CLASS_CATEGORY_ENCODER ||
-                          kind->category == AV_CLASS_CATEGORY_MUXER)) {
+  if (kind != nullptr &&
+      (kind->category == AV_CLASS_CATEGORY_ENCODER || kind->category == AV_CLASS_CATEGORY_MUXER)) {
     return Side::kWriting;
   }
   return Side::kOther;
@@ -76,7 +76,9 @@ void Keep(void* context, int level, const char* format, va_list arguments) {
 
 }  // namespace
 
-void CaptureLibraryLog() { av_log_set_callback(Keep); }
+void CaptureLibraryLog() {
+  av_log_set_callback(Keep);
+}
 
 bool RefusedPictureSize(int64_t* width, int64_t* height) {
   *width = refusedWidth.exchange(0);
@@ -84,7 +86,9 @@ bool RefusedPictureSize(int64_t* width, int64_t* height) {
   return *width != 0;
 }
 
-int64_t ReadingErrorCount() { return readingErrors.load(); }
+int64_t ReadingErrorCount() {
+  return readingErrors.load();
+}
 
 std::string LastWritingError() {
   std::lock_guard lock(lastWritingMutex);

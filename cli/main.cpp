@@ -36,7 +36,9 @@ int Fail(const std::string& message, int status = kFailed) {
   return status;
 }
 
-void Say(const std::string& message) { std::fprintf(stderr, "vasquil: %s\n", message.c_str()); }
+void Say(const std::string& message) {
+  std::fprintf(stderr, "vasquil: %s\n", message.c_str());
+}
 
 // The names must suit each other before any work is done.
 bool CheckOutputNames(const CommandLine& commandLine, std::string* error) {
@@ -108,7 +110,8 @@ int Run(int argc, char** argv) {
   // For measuring the file layer alone: everything but the filter runs.
   const bool skipFilter = std::getenv("VASQUIL_BENCHMARK_SKIP_FILTER") != nullptr;
   std::vector<FrameCleaner> cleaners;
-  for (const auto& instance : instances) cleaners.emplace_back(skipFilter ? nullptr : instance.get());
+  for (const auto& instance : instances)
+    cleaners.emplace_back(skipFilter ? nullptr : instance.get());
 
   RunResult result;
   if (!CleanFile(commandLine, *input, cleaners, &result, &error)) {
@@ -122,8 +125,7 @@ int Run(int argc, char** argv) {
     if (!lost.empty()) Say(lost);
   }
   if (isatty(STDERR_FILENO) && result.pixels > 0) {
-    std::fprintf(stderr, "%s: %.1f %% of pixels blended\n",
-                 Printable(commandLine.output).c_str(),
+    std::fprintf(stderr, "%s: %.1f %% of pixels blended\n", Printable(commandLine.output).c_str(),
                  100.0 * static_cast<double>(result.blended) / static_cast<double>(result.pixels));
   }
   return 0;

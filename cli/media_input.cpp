@@ -32,14 +32,59 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 std::string TooLargeText(const std::string& path, int64_t width, int64_t height) {
   return path + ": " + std::to_string(width) + "x" + std::to_string(height) +
-         " is too large for a frame (fewer than " + std::to_string(kFramePixelLimit) +
-         " pixels)";
+         " is too large for a frame (fewer than " + std::to_string(kFramePixelLimit) + " pixels)";
 }
 
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f s", seconds);
   return text;
+}
+
+// Whether a picture format starts with a signature that a demuxer of its
+// own recognizes (PNG, JPEG, BMP, TIFF, WebP, ...), as opposed to formats
+// such as TGA that only their name tells apart. The demuxers that read one
+// picture by its content are named after the codec or its MIME subtype.
+bool HasSignature(AVCodecID codec) {
+  std::vector<std::string> names = {avcodec_get_name(codec)};
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
+  if (descriptor != nullptr && descriptor->mime_types != nullptr) {
+    for (const char* const* mime = descriptor->mime_types; *mime != nullptr; ++mime) {
+      const std::string type = *mime;
+      if (type.rfind("image/", 0) == 0) names.push_back(type.substr(6));
+    }
+  }
+  for (const std::string& format : names) {
+    if (av_find_input_format((format + "_pipe").c_str()) != nullptr) return true;
+  }
+  return false;
+}
+
+// The demuxer for this file, as ffmpeg chooses it, except that a picture
+// format found by the name alone (which would read a numbered sequence of
+// files) becomes the same format read from just this file; and a file whose
+// name promises a picture with a signature it lacks is no picture. Null
+// when nothing reads it.
+const AVInputFormat* FindFormat(AVIOContext* file, const std::string& path,
+                                const std::string& url) {
+  const AVInputFormat* format = nullptr;
+  if (av_probe_input_buffer2(file, &format, url.c_str(), nullptr, 0, 0) < 0 || format == nullptr) {
+    return nullptr;
+  }
+  if (!(format->flags & AVFMT_NOFILE)) return format;
+  // The name won: look at the content alone (the probe put back what it read).
+  const AVInputFormat* byContent = nullptr;
+  const int score = av_probe_input_buffer2(file, &byContent, nullptr, nullptr, 0, 0);
+  // A damaged picture still looks like one to the demuxer of its kind, if
+  // less sure; any other demuxer must be sure.
+  if (score > 0 && byContent != nullptr && !(byContent->flags & AVFMT_NOFILE) &&
+      (score > AVPROBE_SCORE_RETRY || EndsWith(byContent->name, "_pipe"))) {
+    return byContent;
+  }
+  const AVCodecID codec = av_guess_codec(av_guess_format("image2", nullptr, nullptr), nullptr,
+                                         path.c_str(), nullptr, AVMEDIA_TYPE_VIDEO);
+  if (codec == AV_CODEC_ID_NONE || HasSignature(codec)) return nullptr;
+  return av_find_input_format("image2pipe");
 }
 
 }  // namespace
@@ -84,15 +129,11 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   }
   input->io_ = file;
 
-  const AVInputFormat* format = nullptr;
-  result = av_probe_input_buffer2(file, &format, url.c_str(), nullptr, 0, 0);
-  if (result < 0 || format == nullptr) {
+  const AVInputFormat* format = FindFormat(file, path, url);
+  if (format == nullptr) {
     *error = name + ": not a picture or video";
     return nullptr;
   }
-  // An image format found by the name would read a numbered sequence of
-  // files; the same format reads just this file as a stream.
-  if (format->flags & AVFMT_NOFILE) format = av_find_input_format("image2pipe");
 
   AVFormatContext* context = avformat_alloc_context();
   if (context == nullptr) {
@@ -113,7 +154,7 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
     return nullptr;
   }
   input->format_ = context;
-  input->isPicture_ = EndsWith(context->iformat->name, "_pipe");
+  input->isPicture_ = EndsWith(context->iformat->name, "pipe");
 
   // The probe decodes a little: with the frame limit, so that a header that
   // declares a huge picture is refused before its memory is reserved.
@@ -168,8 +209,8 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   input->decoder_->thread_count = 0;
   result = avcodec_open2(input->decoder_, codec, nullptr);
   if (result < 0) {
-    *error = name + ": cannot decode its " + avcodec_get_name(parameters->codec_id) +
-             " video (" + AvErrorText(result) + ")";
+    *error = name + ": cannot decode its " + avcodec_get_name(parameters->codec_id) + " video (" +
+             AvErrorText(result) + ")";
     return nullptr;
   }
   input->errorsSeen_ = errorsBefore;
@@ -214,8 +255,7 @@ bool MediaInput::CheckWhole(std::string* error) {
   return true;
 }
 
-MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others,
-                                  std::string* error) {
+MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others, std::string* error) {
   for (;;) {
     if (ended_) return Step::kEnd;
     int result = avcodec_receive_frame(decoder_, frame);
@@ -240,8 +280,8 @@ MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others,
     }
     if (result != AVERROR(EAGAIN)) {
       if (result == AVERROR(ENOMEM)) {
-        *error = path_ + ": out of memory while decoding frame " +
-                 std::to_string(framesDecoded_ + 1);
+        *error =
+            path_ + ": out of memory while decoding frame " + std::to_string(framesDecoded_ + 1);
         return Step::kFailed;
       }
       if (!newErrors && Damaged(error)) return Step::kFailed;
@@ -270,8 +310,9 @@ MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others,
     if (time != AV_NOPTS_VALUE) {
       const double start =
           format_->start_time != AV_NOPTS_VALUE ? double(format_->start_time) / AV_TIME_BASE : 0;
-      const double end = double(time + std::max<int64_t>(packet_->duration, 0)) *
-                             av_q2d(stream->time_base) - start;
+      const double end =
+          double(time + std::max<int64_t>(packet_->duration, 0)) * av_q2d(stream->time_base) -
+          start;
       endSeconds_ = std::max(endSeconds_, end);
     }
     if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
@@ -289,8 +330,8 @@ MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others,
     av_packet_unref(packet_);
     if (result < 0 && result != AVERROR(EAGAIN)) {
       if (result == AVERROR(ENOMEM)) {
-        *error = path_ + ": out of memory while decoding frame " +
-                 std::to_string(framesDecoded_ + 1);
+        *error =
+            path_ + ": out of memory while decoding frame " + std::to_string(framesDecoded_ + 1);
         return Step::kFailed;
       }
       if (Damaged(error)) return Step::kFailed;

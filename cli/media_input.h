@@ -74,8 +74,8 @@ class MediaInput {
   int64_t framesDecoded_ = 0;
   int64_t errorsSeen_ = 0;
   int64_t damageEvents_ = 0;
-  double endSeconds_ = 0;     // the latest packet end met, from the start
-  double missingSeconds_ = 0; // the file ends this much before its stated length
+  double endSeconds_ = 0;      // the latest packet end met, from the start
+  double missingSeconds_ = 0;  // the file ends this much before its stated length
 };
 
 }  // namespace vasquil_cli

@@ -143,7 +143,8 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
   if (codec == nullptr) {
     *error = codecName.empty()
                  ? name + ": no video encoder for " + container + " here; give --video-codec"
-                 : name + ": no encoder named " + Printable(codecName) + " (ffmpeg -encoders lists them)";
+                 : name + ": no encoder named " + Printable(codecName) +
+                       " (ffmpeg -encoders lists them)";
     return nullptr;
   }
   if (codec->type != AVMEDIA_TYPE_VIDEO) {
@@ -200,9 +201,9 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
     return nullptr;
   }
   output->frameStep_ =
-      frameRate.num > 0 ? std::max<int64_t>(1, av_rescale_q(1, av_inv_q(frameRate),
-                                                            encoder->time_base))
-                        : 1;
+      frameRate.num > 0
+          ? std::max<int64_t>(1, av_rescale_q(1, av_inv_q(frameRate), encoder->time_base))
+          : 1;
 
   AVFormatContext* context = output->format_;
   AVStream* video = avformat_new_stream(context, nullptr);
@@ -238,9 +239,9 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
     const int holds = avformat_query_codec(format, parameters->codec_id, FF_COMPLIANCE_NORMAL);
     if (holds == 0) {
       const AVOutputFormat* matroska = av_guess_format("matroska", nullptr, nullptr);
-      const bool mkvHolds = matroska != nullptr && matroska != format &&
-                            avformat_query_codec(matroska, parameters->codec_id,
-                                                 FF_COMPLIANCE_NORMAL) != 0;
+      const bool mkvHolds =
+          matroska != nullptr && matroska != format &&
+          avformat_query_codec(matroska, parameters->codec_id, FF_COMPLIANCE_NORMAL) != 0;
       *error = name + ": " + container + " cannot hold the " +
                avcodec_get_name(parameters->codec_id) + " " + StreamKind(parameters->codec_type) +
                " of stream " + std::to_string(i) + (mkvHolds ? "; use .mkv" : "");
@@ -273,8 +274,8 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
 
   AVDictionary* ioOptions = nullptr;
   av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
-  result = avio_open2(&context->pb, ("file:" + temporary).c_str(), AVIO_FLAG_WRITE, nullptr,
-                      &ioOptions);
+  result =
+      avio_open2(&context->pb, ("file:" + temporary).c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
   av_dict_free(&ioOptions);
   if (result < 0) {
     output->Fail("cannot write", result, error);
@@ -329,7 +330,8 @@ bool VideoOutput::WritePacket(const AVPacket* packet, std::string* error) {
     return false;
   }
   copy->stream_index = streamMap_[index];
-  av_packet_rescale_ts(copy, inputTimeBases_[index], format_->streams[copy->stream_index]->time_base);
+  av_packet_rescale_ts(copy, inputTimeBases_[index],
+                       format_->streams[copy->stream_index]->time_base);
   copy->pos = -1;
   const int result = av_interleaved_write_frame(format_, copy);
   av_packet_free(&copy);
@@ -438,8 +440,7 @@ bool WritePicture(const std::string& path, const std::string& target, const uint
     return false;
   }
   if (!converter.FromBgra(rows, ptrdiff_t{width} * 4, frame.get())) {
-    *error = name + ": cannot convert the picture to " +
-             av_get_pix_fmt_name(context->pix_fmt);
+    *error = name + ": cannot convert the picture to " + av_get_pix_fmt_name(context->pix_fmt);
     return false;
   }
   std::string bytes;

@@ -66,7 +66,9 @@ bool HasAlpha(AVPixelFormat format) {
   return descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA);
 }
 
-PixelConverter::~PixelConverter() { sws_freeContext(context_); }
+PixelConverter::~PixelConverter() {
+  sws_freeContext(context_);
+}
 
 bool PixelConverter::ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t stride) {
   const auto format = static_cast<AVPixelFormat>(frame->format);

@@ -5,8 +5,10 @@
 #include <mutex>
 #include <set>
 
-#include "child_process.h"
+#include "frame_layout.h"
+#include "job_count.h"
 #include "ordered_workers.h"
+#include "printable_text.h"
 #include "progress_line.h"
 #include "script_call.h"
 
@@ -58,22 +60,6 @@ TEST(ScriptCall, SaysWhereAMalformedCallGoesWrong) {
   }
 }
 
-// As a Windows program splits its command line back into arguments.
-TEST(WindowsCommandLine, QuotesOnlyWhatNeedsQuoting) {
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"ffmpeg", "-i", "file:C:\\in.mp4"}, "ffmpeg -i file:C:\\in.mp4"},
-      {{"a b", ""}, "\"a b\" \"\""},
-      {{"say \"hi\""}, "\"say \\\"hi\\\"\""},
-      {{"C:\\my dir\\"}, "\"C:\\my dir\\\\\""},
-      {{"a\\\\\"b c"}, "\"a\\\\\\\\\\\"b c\""},
-      {{"back\\slash"}, "back\\slash"},
-      {{"tab\there"}, "\"tab\there\""},
-  };
-  for (const auto& [arguments, line] : cases) {
-    EXPECT_EQ(vasquil_cli::QuoteWindowsCommandLine(arguments), line) << line;
-  }
-}
-
 TEST(OrderedWorkers, EveryFrameOnceByOneWorkerAndOutInOrder) {
   for (unsigned workers : {1u, 3u, 8u}) {
     constexpr int64_t kFrames = 200;
@@ -101,7 +87,7 @@ TEST(OrderedWorkers, EveryFrameOnceByOneWorkerAndOutInOrder) {
       }
       --busy[worker];
     };
-    steps.write = [&](const vasquil_cli::FrameSlot& slot) {
+    steps.write = [&](vasquil_cli::FrameSlot& slot) {
       EXPECT_EQ(slot.cleaned[0], static_cast<uint8_t>(slot.index + 1));
       written.push_back(slot.index);
       return true;
@@ -120,7 +106,7 @@ TEST(OrderedWorkers, AFailedWriteStopsTheRun) {
   vasquil_cli::FrameSteps steps;
   steps.read = [&](vasquil_cli::FrameSlot&) { return read++ < 1000; };
   steps.clean = [](unsigned, vasquil_cli::FrameSlot&) {};
-  steps.write = [&](const vasquil_cli::FrameSlot& slot) {
+  steps.write = [&](vasquil_cli::FrameSlot& slot) {
     ++writes;
     return slot.index < 4;
   };
@@ -136,6 +122,37 @@ TEST(ProgressLine, ShowsFramesRateAndTimeLeft) {
   EXPECT_EQ(ProgressLine::Format(300, 300, 10.0), "frames 300/300, 30.0 fps, 0:00 left");
   EXPECT_EQ(ProgressLine::Format(0, 300, 0.0), "frames 0/300, 0.0 fps");
   EXPECT_EQ(ProgressLine::Format(42, 0, 2.0), "frames 42, 21.0 fps");
+}
+
+TEST(JobCount, ReadsTheCgroupQuota) {
+  const std::pair<const char*, unsigned> cases[] = {
+      {"max 100000\n", 0},
+      {"200000 100000\n", 2},
+      {"150000 100000", 2},
+      {"50000 100000", 1},
+      {"", 0},
+      {"-1 100000", 0},
+      {"1600000 100000", 16},
+      {"garbage", 0},
+  };
+  for (const auto& [quota, processors] : cases) {
+    EXPECT_EQ(vasquil_cli::ProcessorsInQuota(quota), processors) << quota;
+  }
+  EXPECT_GE(vasquil_cli::UsableProcessors(), 1u);
+  // A job that needs more than the memory still runs, alone.
+  EXPECT_EQ(vasquil_cli::DefaultJobs(UINT64_MAX / 2), 1u);
+}
+
+TEST(PrintableText, EscapesControlCharacters) {
+  EXPECT_EQ(vasquil_cli::Printable("plain name.png"), "plain name.png");
+  EXPECT_EQ(vasquil_cli::Printable("a\x1b[2Jb\n\r\x7f\tc"), "a\\x1b[2Jb\\x0a\\x0d\\x7f\\x09c");
+  EXPECT_EQ(vasquil_cli::Printable("caf\xc3\xa9"), "caf\xc3\xa9") << "UTF-8 stays";
+}
+
+TEST(FrameLayout, CountsWhatTheModuleChanged) {
+  const uint32_t source[] = {0xFF102030, 0xFF102030, 0x00102030, 0x80405060};
+  const uint32_t cleaned[] = {0xFF102030, 0x00102030, 0x00102030, 0x80405061};
+  EXPECT_EQ(vasquil_cli::CountBlended(source, cleaned, 4), 2);
 }
 
 }  // namespace
