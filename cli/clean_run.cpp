@@ -4,6 +4,10 @@
 #include <memory>
 #include <mutex>
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include "media_output.h"
 #include "ordered_workers.h"
 #include "output_names.h"
@@ -23,6 +27,7 @@ struct MediaFrame {
   Frame sideBySide;
   std::vector<Packet> others;  // packets of other streams read before this frame
   int64_t blended = 0;
+  std::string failure;  // why this frame cannot be written, if it cannot
 };
 
 // Each worker's own conversions.
@@ -140,6 +145,12 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     MediaFrame& media = MediaOf(slot);
     WorkerTools& own = tools[worker];
     const AVFrame* decoded = media.decoded.get();
+    media.failure.clear();
+    auto unconverted = [&](const std::string& name, int format) {
+      const char* formatName = av_get_pix_fmt_name(static_cast<AVPixelFormat>(format));
+      media.failure = name + ": cannot convert frame " + std::to_string(slot.index + 1) +
+                      (formatName != nullptr ? std::string(" (") + formatName + ")" : "");
+    };
     const uint8_t* rows = nullptr;
     ptrdiff_t rowsStride = stride;
     if (decoded->format == AV_PIX_FMT_BGRA) {
@@ -147,7 +158,10 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
       rowsStride = decoded->linesize[0];
     } else {
       slot.source.resize(frameBytes);
-      own.toRows.ToBgra(decoded, slot.source.data(), stride);
+      if (!own.toRows.ToBgra(decoded, slot.source.data(), stride)) {
+        unconverted(inputName, decoded->format);
+        return;
+      }
       rows = slot.source.data();
     }
     const uint8_t* cleanedRows = nullptr;
@@ -162,7 +176,10 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
       media.blended =
           cleaners[worker].Clean(rows, rowsStride, slot.cleaned.data(), stride, width, height);
       cleanedRows = slot.cleaned.data();
-      if (video) own.toOutput.FromBgra(cleanedRows, stride, media.encoded.get());
+      if (video && !own.toOutput.FromBgra(cleanedRows, stride, media.encoded.get())) {
+        unconverted(outputName, media.encoded->format);
+        return;
+      }
     } else {
       AVFrame* out = media.encoded.get();
       media.blended =
@@ -178,12 +195,19 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
         media.sideBySide = sideBySideVideo->NewFrame();
         if (!media.sideBySide) return;
         media.sideBySide->pts = decoded->best_effort_timestamp;
-        own.toSideBySide.FromBgra(slot.sideBySide.data(), stride * 2, media.sideBySide.get());
+        if (!own.toSideBySide.FromBgra(slot.sideBySide.data(), stride * 2,
+                                       media.sideBySide.get())) {
+          unconverted(Printable(commandLine.sideBySide), media.sideBySide->format);
+        }
       }
     }
   };
   steps.write = [&](FrameSlot& slot) {
     MediaFrame& media = MediaOf(slot);
+    if (!media.failure.empty()) {
+      writeError = media.failure;
+      return false;
+    }
     for (const Packet& packet : media.others) {
       if (video && !video->WritePacket(packet.get(), &writeError)) return false;
       if (sideBySideVideo && !sideBySideVideo->WritePacket(packet.get(), &writeError)) return false;

@@ -93,7 +93,8 @@ MediaInput::~MediaInput() {
   av_packet_free(&packet_);
   avcodec_free_context(&decoder_);
   avformat_close_input(&format_);
-  avio_context_free(&io_);
+  // Opened by avio_open2: closing frees its buffer and the file as well.
+  avio_closep(&io_);
 }
 
 std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepGoing,
