@@ -232,8 +232,10 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     if (slot.index == 0) {
       av_frame_copy_props(firstTags.get(), media.decoded.get());
       inputFormat = static_cast<AVPixelFormat>(media.decoded->format);
-      if (pictureOut) pictureRows = slot.cleaned;
-      if (sideBySidePicture) sideBySideRows = slot.sideBySide;
+      // Only the first frame is written as a picture: its rows move out of
+      // the slot, which gets fresh ones should another frame come.
+      if (pictureOut) pictureRows = std::move(slot.cleaned);
+      if (sideBySidePicture) sideBySideRows = std::move(slot.sideBySide);
     }
     av_frame_unref(media.decoded.get());
     result->blended += media.blended;

@@ -1,6 +1,7 @@
 // vasquil: cleans pictures and videos with the Vasquil filter module, loaded
 // and driven through our own host exactly as the video host drives it; the
 // files are read and written with ffmpeg's libraries in this process.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -131,9 +132,20 @@ int Run(int argc, char** argv) {
   return 0;
 }
 
+// Frames, packets and rows of several megabytes are reserved and freed for
+// every frame, on several threads. By default the C library hands each such
+// block back to the system when it is freed and the next one faults in fresh
+// zeroed pages, which costs as much as reading and writing the frame; kept
+// in the heap, the blocks are reused.
+void KeepLargeBlocks() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest the library takes
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepLargeBlocks();
   InstallSignalCleanup();
   try {
     return Run(argc, argv);

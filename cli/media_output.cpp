@@ -443,47 +443,50 @@ bool WritePicture(const std::string& path, const std::string& target, const uint
     *error = name + ": cannot convert the picture to " + av_get_pix_fmt_name(context->pix_fmt);
     return false;
   }
-  std::string bytes;
-  for (AVFrame* send : {frame.get(), static_cast<AVFrame*>(nullptr)}) {
-    result = avcodec_send_frame(context, send);
-    if (result < 0) break;
-    while ((result = avcodec_receive_packet(context, packet.get())) == 0) {
-      bytes.append(reinterpret_cast<const char*>(packet->data), packet->size);
-      av_packet_unref(packet.get());
-    }
-    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) break;
-    result = 0;
-  }
-  if (result < 0 || bytes.empty()) {
-    *error = name + ": the " + codec->name + " encoder failed (" + AvErrorText(result) + ")";
-    return false;
-  }
-
   const int file = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (file < 0) {
     *error = name + ": cannot write (" + std::strerror(errno) + ")";
     return false;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      const int reason = wrote < 0 ? errno : ENOSPC;
-      close(file);
-      *error = name + ": cannot write (" + std::strerror(reason) + ")";
-      return false;
+  // Each packet goes to the file as the encoder gives it; the first write
+  // that fails ends the picture with the system's reason.
+  int writeFailure = 0;
+  auto writeAll = [&](const uint8_t* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+      const ssize_t wrote = write(file, data + done, size - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) {
+        writeFailure = wrote < 0 ? errno : ENOSPC;
+        return false;
+      }
+      done += static_cast<size_t>(wrote);
     }
-    done += static_cast<size_t>(wrote);
+    return true;
+  };
+  size_t written = 0;
+  for (AVFrame* send : {frame.get(), static_cast<AVFrame*>(nullptr)}) {
+    result = avcodec_send_frame(context, send);
+    if (result < 0) break;
+    while ((result = avcodec_receive_packet(context, packet.get())) == 0) {
+      const bool wrote = writeAll(packet->data, size_t(packet->size));
+      written += size_t(packet->size);
+      av_packet_unref(packet.get());
+      if (!wrote) break;
+    }
+    if (writeFailure != 0) break;
+    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) break;
+    result = 0;
   }
-  if (fsync(file) != 0 && errno != EINVAL) {
-    const int reason = errno;
+  if (writeFailure == 0 && (result < 0 || written == 0)) {
     close(file);
-    *error = name + ": cannot write (" + std::strerror(reason) + ")";
+    *error = name + ": the " + codec->name + " encoder failed (" + AvErrorText(result) + ")";
     return false;
   }
-  if (close(file) != 0) {
-    *error = name + ": cannot write (" + std::strerror(errno) + ")";
+  // Some file systems report a full disk only when the data reaches it.
+  if (writeFailure == 0 && fsync(file) != 0 && errno != EINVAL) writeFailure = errno;
+  if (close(file) != 0 && writeFailure == 0) writeFailure = errno;
+  if (writeFailure != 0) {
+    *error = name + ": cannot write (" + std::strerror(writeFailure) + ")";
     return false;
   }
   return true;
