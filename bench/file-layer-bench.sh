@@ -96,8 +96,8 @@ clean_share_500=$(ratio "$tool_raw_off" "$tool_raw_500")
   echo "command, outputs written to $([ "$outdir" = /dev/shm ] && echo "a tmpfs" || echo "the build folder"). The tool reads and writes with ffmpeg's libraries in its"
   echo "own process."
   echo "\"Cleaning off\" is the tool with \`VASQUIL_BENCHMARK_SKIP_FILTER=1\` in its"
-  echo "environment, a switch kept for this benchmark alone: every frame is read, converted,"
-  echo "copied where the filter would write and encoded, but not cleaned."
+  echo "environment, a switch kept for this benchmark alone: every frame is read, converted"
+  echo "into the host's frame, converted back and encoded, but not cleaned."
   echo
   echo "The clip: ten seconds ($frames frames) of 1920 x 1080 panning across a photograph with"
   echo "fresh noise in every frame, as H.264 (CRF 16) and as raw 32-bit frames in NUT. The"

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "frame_layout.h"
 #include "media_output.h"
 #include "ordered_workers.h"
 #include "output_names.h"
@@ -27,7 +28,8 @@ struct MediaFrame {
   Frame sideBySide;
   std::vector<Packet> others;  // packets of other streams read before this frame
   int64_t blended = 0;
-  std::string failure;  // why this frame cannot be written, if it cannot
+  const uint8_t* cleanedRows = nullptr;  // in the cleaning worker's own frame
+  std::string failure;                   // why this frame cannot be written, if it cannot
 };
 
 // Each worker's own conversions.
@@ -94,7 +96,6 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
                                         width * 2, commandLine.videoCodec, true, error);
     if (!sideBySideVideo) return false;
   }
-  const bool rowsOut = !video || video->NewFrame()->format != AV_PIX_FMT_BGRA;
 
   const size_t frameBytes = size_t(width) * size_t(height) * 4;
   const ptrdiff_t stride = ptrdiff_t(width) * 4;
@@ -107,7 +108,8 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
   std::vector<Packet> tail;  // packets read after the last frame
   // What the pictures are written from: the first frame's cleaned rows and
   // both side by side, and its colour tags.
-  std::vector<uint8_t> pictureRows, sideBySideRows;
+  const uint8_t* pictureRows = nullptr;
+  std::vector<uint8_t> sideBySideRows;
   Frame firstTags(av_frame_alloc());
   AVPixelFormat inputFormat = input.decoder()->pix_fmt;
   int64_t written = 0;
@@ -151,41 +153,32 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
       media.failure = name + ": cannot convert frame " + std::to_string(slot.index + 1) +
                       (formatName != nullptr ? std::string(" (") + formatName + ")" : "");
     };
-    const uint8_t* rows = nullptr;
-    ptrdiff_t rowsStride = stride;
+    // The decoded frame goes straight into the host's frame, and the
+    // encoder's frame is filled straight from the cleaned one.
+    FrameCleaner& cleaner = cleaners[worker];
+    uint8_t* rows = cleaner.SourceRows(width, height);
+    const ptrdiff_t rowsStride = cleaner.rowStride();
     if (decoded->format == AV_PIX_FMT_BGRA) {
-      rows = decoded->data[0];
-      rowsStride = decoded->linesize[0];
-    } else {
-      slot.source.resize(frameBytes);
-      if (!own.toRows.ToBgra(decoded, slot.source.data(), stride)) {
-        unconverted(inputName, decoded->format);
-        return;
-      }
-      rows = slot.source.data();
+      CopyRows(decoded->data[0], decoded->linesize[0], rows, rowsStride, width, height);
+    } else if (!own.toRows.ToBgra(decoded, rows, rowsStride)) {
+      unconverted(inputName, decoded->format);
+      return;
     }
-    const uint8_t* cleanedRows = nullptr;
-    ptrdiff_t cleanedStride = stride;
+    media.blended = cleaner.Clean();
+    const uint8_t* cleanedRows = cleaner.CleanedRows();
+    const ptrdiff_t cleanedStride = rowsStride;
+    media.cleanedRows = cleanedRows;
     if (video) {
       media.encoded = video->NewFrame();
       if (!media.encoded) return;
-      media.encoded->pts = decoded->best_effort_timestamp;
-    }
-    if (rowsOut) {
-      slot.cleaned.resize(frameBytes);
-      media.blended =
-          cleaners[worker].Clean(rows, rowsStride, slot.cleaned.data(), stride, width, height);
-      cleanedRows = slot.cleaned.data();
-      if (video && !own.toOutput.FromBgra(cleanedRows, stride, media.encoded.get())) {
-        unconverted(outputName, media.encoded->format);
+      AVFrame* out = media.encoded.get();
+      out->pts = decoded->best_effort_timestamp;
+      if (out->format == AV_PIX_FMT_BGRA) {
+        CopyRows(cleanedRows, cleanedStride, out->data[0], out->linesize[0], width, height);
+      } else if (!own.toOutput.FromBgra(cleanedRows, cleanedStride, out)) {
+        unconverted(outputName, out->format);
         return;
       }
-    } else {
-      AVFrame* out = media.encoded.get();
-      media.blended =
-          cleaners[worker].Clean(rows, rowsStride, out->data[0], out->linesize[0], width, height);
-      cleanedRows = out->data[0];
-      cleanedStride = out->linesize[0];
     }
     if (wantSideBySide && (sideBySideVideo || slot.index == 0)) {
       slot.sideBySide.resize(frameBytes * 2);
@@ -232,9 +225,11 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     if (slot.index == 0) {
       av_frame_copy_props(firstTags.get(), media.decoded.get());
       inputFormat = static_cast<AVPixelFormat>(media.decoded->format);
-      // Only the first frame is written as a picture: its rows move out of
-      // the slot, which gets fresh ones should another frame come.
-      if (pictureOut) pictureRows = std::move(slot.cleaned);
+      // Only the first frame is written as a picture. Its cleaned rows stay
+      // in the worker's frame: a picture's run reads no second frame (one
+      // would end it), so no worker cleans another. The side-by-side rows
+      // move out of the slot, which gets fresh ones should another frame come.
+      if (pictureOut) pictureRows = media.cleanedRows;
       if (sideBySidePicture) sideBySideRows = std::move(slot.sideBySide);
     }
     av_frame_unref(media.decoded.get());
@@ -266,13 +261,14 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
   }
   if (video && !video->Finish(error)) return false;
   if (sideBySideVideo && !sideBySideVideo->Finish(error)) return false;
-  if (pictureOut && !WritePicture(output.temporary(), commandLine.output, pictureRows.data(), width,
-                                  height, inputFormat, firstTags.get(), error)) {
+  if (pictureOut &&
+      !WritePicture(output.temporary(), commandLine.output, pictureRows, TopFirstStride(width),
+                    width, height, inputFormat, firstTags.get(), error)) {
     return false;
   }
   if (sideBySidePicture &&
       !WritePicture(sideBySide->temporary(), commandLine.sideBySide, sideBySideRows.data(),
-                    width * 2, height, inputFormat, firstTags.get(), error)) {
+                    stride * 2, width * 2, height, inputFormat, firstTags.get(), error)) {
     return false;
   }
   if (!output.Commit(error)) return false;

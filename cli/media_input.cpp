@@ -342,9 +342,12 @@ MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others, s
 
 std::string MediaInput::LossReport() const {
   if (damageEvents_ == 0 && missingSeconds_ == 0) return "";
-  std::string report = path_ + ": damaged; kept going: " + std::to_string(framesDecoded_) +
-                       " frames cleaned, " + std::to_string(damageEvents_) +
-                       " decoding errors passed over";
+  auto count = [](int64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::string report =
+      path_ + ": damaged; kept going: " + count(framesDecoded_, "frame", "frames") + " cleaned, " +
+      count(damageEvents_, "decoding error", "decoding errors") + " passed over";
   if (missingSeconds_ > 0) report += ", the file ends " + Seconds(missingSeconds_) + " early";
   return report;
 }

@@ -375,8 +375,8 @@ bool VideoOutput::Finish(std::string* error) {
 }
 
 bool WritePicture(const std::string& path, const std::string& target, const uint8_t* rows,
-                  int width, int height, AVPixelFormat inputFormat, const AVFrame* colourTags,
-                  std::string* error) {
+                  ptrdiff_t stride, int width, int height, AVPixelFormat inputFormat,
+                  const AVFrame* colourTags, std::string* error) {
   const std::string name = Printable(target);
   std::string extension = std::filesystem::path(target).extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -439,7 +439,7 @@ bool WritePicture(const std::string& path, const std::string& target, const uint
     *error = name + ": out of memory";
     return false;
   }
-  if (!converter.FromBgra(rows, ptrdiff_t{width} * 4, frame.get())) {
+  if (!converter.FromBgra(rows, stride, frame.get())) {
     *error = name + ": cannot convert the picture to " + av_get_pix_fmt_name(context->pix_fmt);
     return false;
   }

@@ -52,10 +52,11 @@ class VideoOutput {
 };
 
 // One cleaned picture in the format `target`'s extension names, written to
-// `path`: PNG, BMP, TIFF, WebP (lossless) or JPEG (high quality), in the
-// input's pixel format where the encoder takes it. Every write is checked.
+// `path` from top-first rows `stride` bytes apart: PNG, BMP, TIFF, WebP
+// (lossless) or JPEG (high quality), in the input's pixel format where the
+// encoder takes it. Every write is checked.
 bool WritePicture(const std::string& path, const std::string& target, const uint8_t* rows,
-                  int width, int height, AVPixelFormat inputFormat, const AVFrame* colourTags,
-                  std::string* error);
+                  ptrdiff_t stride, int width, int height, AVPixelFormat inputFormat,
+                  const AVFrame* colourTags, std::string* error);
 
 }  // namespace vasquil_cli

@@ -1,6 +1,7 @@
 // The tool's own parts that the program tests cannot reach one by one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -153,6 +154,23 @@ TEST(FrameLayout, CountsWhatTheModuleChanged) {
   const uint32_t source[] = {0xFF102030, 0xFF102030, 0x00102030, 0x80405060};
   const uint32_t cleaned[] = {0xFF102030, 0x00102030, 0x00102030, 0x80405061};
   EXPECT_EQ(vasquil_cli::CountBlended(source, cleaned, 4), 2);
+  // The same count, and the source's alpha back where the filter cleared it.
+  uint32_t kept[4];
+  std::copy(std::begin(cleaned), std::end(cleaned), kept);
+  EXPECT_EQ(vasquil_cli::CountBlendedAndKeepAlpha(source, kept, 4), 2);
+  EXPECT_EQ(std::vector<uint32_t>(kept, kept + 4),
+            (std::vector<uint32_t>{0xFF102030, 0xFF102030, 0x00102030, 0x80405061}));
+}
+
+// A bottom-up frame read as top-first rows: the picture's top row is the
+// frame's last, and each row down is one back in memory.
+TEST(FrameLayout, TopFirstRowsOfABottomUpFrame) {
+  std::vector<uint32_t> frame = {1, 2, 3, 4, 5, 6};  // 2 x 3, bottom row first
+  const uint8_t* top = vasquil_cli::TopFirstRows(frame.data(), 2, 3);
+  const ptrdiff_t stride = vasquil_cli::TopFirstStride(2);
+  std::vector<uint32_t> picture(6);
+  vasquil_cli::CopyRows(top, stride, reinterpret_cast<uint8_t*>(picture.data()), 8, 2, 3);
+  EXPECT_EQ(picture, (std::vector<uint32_t>{5, 6, 3, 4, 1, 2}));
 }
 
 }  // namespace
