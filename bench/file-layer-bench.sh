@@ -129,6 +129,11 @@ clean_share_500=$(ratio "$tool_raw_off" "$tool_raw_500")
   echo "| PNG 6000 x 4000: the same at threshold 950 | $png_ratio_950 times | at most 1.1 | $(verdict "$png_ratio_950" 1.1 "at most") |"
   echo "| PNG 6000 x 4000: the same with cleaning off | $png_ratio_off times | at most 1.1 | $(verdict "$png_ratio_off" 1.1 "at most") |"
   echo
+  echo "A picture is cleaned by one filter instance on one thread, as the filter's result"
+  echo "depends on the whole frame: on the 6000 x 4000 picture the engine's own time"
+  echo "($(awk -v a="$tool_png_500" -v b="$tool_png_off" 'BEGIN { printf "%.2f", a - b }') s at threshold 500, $(awk -v a="$tool_png_950" -v b="$tool_png_off" 'BEGIN { printf "%.2f", a - b }') s at 950) comes on top of reading and writing,"
+  echo "which the file layer cannot hide; a faster engine is what would close that gap."
+  echo
   echo "Before, with two ffmpeg subprocesses over pipes, the tool on a 10 s 1080p raw clip"
   echo "took 4.97 s at \`--jobs 1\` and 3.86 s at \`--jobs 8\` against 1.96 s for ffmpeg with"
   echo "removegrain in-process, and 6.2 s for a 6000 x 4000 PNG against 3.6 s for ffmpeg"

@@ -52,9 +52,10 @@ std::string PictureNames() {
 
 uint64_t BytesPerJob(int width, int height, bool sideBySide) {
   const uint64_t pixels = uint64_t(width) * uint64_t(height);
-  // Two slots a worker, each with the decoded frame, the rows, the cleaned
-  // rows and the encoder's frame (at most 4 bytes a pixel each), twice that
-  // again side by side; and the worker's own two frames and the module's.
+  // Two slots a worker, each with the decoded frame and the encoder's (up to
+  // 8 bytes a pixel each, for 16-bit input), and side by side the combined
+  // rows and their encoder's frame at twice the width; and the worker's own
+  // two frames and the module's.
   const uint64_t slot = pixels * (sideBySide ? 16 + 24 : 16);
   return 2 * slot + pixels * 12;
 }

@@ -4,9 +4,9 @@
 // extension (which decides how a file without a signature is read) and
 // whether the reader keeps going past damage; the rest is the file.
 //
-// Whatever the bytes, reading must end in a frame of a size the filter
-// takes, a clean end, or a failure with one line that names the file; never
-// in a fault, a leak or a frame the conversion cannot fill.
+// Whatever the bytes, reading must give frames of a size the filter takes
+// and end cleanly or with a reason; never in a fault, undefined behaviour, a
+// leak or a hang (the sanitizers and libFuzzer's limits catch those).
 #include <sys/mman.h>
 #include <unistd.h>
 
