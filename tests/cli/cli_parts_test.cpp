@@ -1,5 +1,6 @@
 // The tool's own parts that the program tests cannot reach one by one.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -142,6 +143,28 @@ TEST(JobCount, ReadsTheCgroupQuota) {
   EXPECT_GE(vasquil_cli::UsableProcessors(), 1u);
   // A job that needs more than the memory still runs, alone.
   EXPECT_EQ(vasquil_cli::DefaultJobs(UINT64_MAX / 2), 1u);
+}
+
+// The processors the process may run on, as `taskset -c 0,1` restricts
+// them: the mask of the calling thread, which the tool reads at its start.
+TEST(JobCount, CountsOnlyTheProcessorsInTheAffinityMask) {
+  cpu_set_t original;
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  if (CPU_COUNT(&original) < 3) GTEST_SKIP() << "fewer than three processors here";
+  const unsigned all = vasquil_cli::UsableProcessors();
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, added = 0; cpu < CPU_SETSIZE && added < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &original)) {
+      CPU_SET(cpu, &two);
+      ++added;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  const unsigned usable = vasquil_cli::UsableProcessors();
+  ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+  // A cgroup quota below two processors would lower both counts alike.
+  EXPECT_EQ(usable, std::min(2u, all));
 }
 
 TEST(PrintableText, EscapesControlCharacters) {
