@@ -4,13 +4,15 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/setting_declarations.h"
+#include "vasquil_version.h"
+
 namespace vasquil_cli {
 namespace {
 
-// The dialog's own limits, so the command line takes what the dialog takes.
-constexpr int32_t kLowestThreshold = 1;
-constexpr int32_t kHighestThreshold = 999;
-constexpr int32_t kHighestSpacing = 1 << 30;
+using vasquil::SpacingSetting;
+using vasquil::ThresholdSetting;
+
 constexpr int32_t kMostJobs = 1024;
 
 bool ParseInteger(std::string_view text, int32_t* value) {
@@ -19,28 +21,44 @@ bool ParseInteger(std::string_view text, int32_t* value) {
   return result == std::errc() && stop == end && !text.empty();
 }
 
-bool IsPowerOfTwo(int32_t value) {
-  return value > 0 && (value & (value - 1)) == 0;
-}
-
 }  // namespace
 
 std::string UsageText() {
+  const std::string threshold = std::string(ThresholdSetting::kShownAs) + " (default " +
+                                std::to_string(ThresholdSetting::kDefaultThousandths) + ")";
+  const std::string spacing = std::string(SpacingSetting::kShownAs) + " (default " +
+                              std::to_string(SpacingSetting::kDefault) + ")";
   return "usage: vasquil INPUT [OUTPUT] [options]\n"
-         "Cleans noise from a picture (PNG, JPEG, BMP, TGA; written as PNG or BMP) or a video\n"
-         "(anything ffmpeg reads) with the Vasquil filter module.\n"
+         "Cleans noise from a picture or a video with the Vasquil filter module.\n"
+         "Pictures in: whatever ffmpeg's libraries decode (PNG, JPEG, BMP, TIFF, WebP, TGA,\n"
+         "PPM, ...); out: .png, .bmp, .tif, .webp (lossless) or .jpg, by OUTPUT's extension.\n"
+         "Videos: the picture is cleaned and re-encoded; timestamps, rotation, aspect, colour\n"
+         "tags, other streams, chapters and metadata are kept.\n"
          "\n"
-         "  --threshold N        threshold in thousandths, 1 to 999 (module default 500)\n"
-         "  --spacing S          initial spacing, a power of two from 2 (module default 4)\n"
+         "  --threshold N        threshold in " +
+         threshold +
+         "\n"
+         "  --spacing S          initial spacing, " +
+         spacing +
+         "\n"
          "  --script CALL        settings as a saved script call, e.g. 'Config(500, 4)'\n"
          "  --side-by-side FILE  also write the input and the output next to each other\n"
-         "  --jobs N             worker threads for a video (default: one per core)\n"
-         "  --video-codec NAME   ffmpeg encoder for a video (default: ffmpeg's choice)\n"
-         "  --module FILE        the filter module (default: the one beside this program)\n"
+         "  --jobs N             frames cleaned at once (default: the processors it may use)\n"
+         "  --video-codec NAME   encoder for a video (default: the container's usual one)\n"
+         "  --keep-going         clean what decodes of a damaged input and say what was lost\n"
+         "  --module FILE        the filter module (default: beside it or in ../lib/vasquil/)\n"
          "  --describe           print the settings line and the script call\n"
+         "  --version            print the version\n"
          "  --help               print this text\n"
          "\n"
-         "Without OUTPUT it only prints the settings line and the script call.\n";
+         "Without OUTPUT it only prints the settings line and the script call.\n"
+         "On a terminal it shows progress and, at the end, the share of pixels blended:\n"
+         "the pixels the module changed (a new colour, or marked as blended).\n"
+         "Exit status: 0 done, 1 failed, 2 bad command line, 129/130/143 stopped by a signal.\n";
+}
+
+std::string VersionText() {
+  return std::string("vasquil ") + VASQUIL_VERSION + "\n";
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLine,
@@ -90,23 +108,28 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLin
     std::string text;
     if (name == "--help") {
       if (!flag(&commandLine->help)) return false;
+    } else if (name == "--version") {
+      if (!flag(&commandLine->version)) return false;
+    } else if (name == "--keep-going") {
+      if (!flag(&commandLine->keepGoing)) return false;
     } else if (name == "--describe") {
       if (!flag(&commandLine->describe)) return false;
     } else if (name == "--threshold") {
       int32_t thousandths = 0;
       if (!value(&text)) return false;
-      if (!ParseInteger(text, &thousandths) || thousandths < kLowestThreshold ||
-          thousandths > kHighestThreshold) {
-        *error = "--threshold: expected thousandths from 1 to 999, got '" + text + "'";
+      if (!ParseInteger(text, &thousandths) || !ThresholdSetting::Accepts(thousandths)) {
+        *error = "--threshold: expected thousandths from " +
+                 std::to_string(ThresholdSetting::kLowestThousandths) + " to " +
+                 std::to_string(ThresholdSetting::kHighestThousandths) + ", got '" + text + "'";
         return false;
       }
       commandLine->threshold = thousandths;
     } else if (name == "--spacing") {
       int32_t spacing = 0;
       if (!value(&text)) return false;
-      if (!ParseInteger(text, &spacing) || !IsPowerOfTwo(spacing) || spacing < 2 ||
-          spacing > kHighestSpacing) {
-        *error = "--spacing: expected a power of two of at least 2, got '" + text + "'";
+      if (!ParseInteger(text, &spacing) || !SpacingSetting::Accepts(spacing)) {
+        *error = "--spacing: expected a power of two of at least " +
+                 std::to_string(SpacingSetting::kLowest) + ", got '" + text + "'";
         return false;
       }
       commandLine->spacing = spacing;
@@ -135,7 +158,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLin
       return false;
     }
   }
-  if (commandLine->help) return true;
+  if (commandLine->help || commandLine->version) return true;
   if (positional.size() > 2) {
     *error = "unexpected argument '" + positional[2] + "': give one INPUT and one OUTPUT";
     return false;

@@ -11,14 +11,16 @@ struct CommandLine {
   std::string input;
   std::string output;
   std::string sideBySide;
-  std::string module;  // empty: the module file beside the program
+  std::string module;  // empty: the module file the program finds by itself
   std::string videoCodec;
   std::optional<int32_t> threshold;  // thousandths
   std::optional<int32_t> spacing;
   std::optional<std::string> script;
-  unsigned jobs = 0;  // 0: one per core
+  unsigned jobs = 0;  // 0: from the processors and memory the process may use
+  bool keepGoing = false;
   bool describe = false;
   bool help = false;
+  bool version = false;
 };
 
 // On failure `error` names the option or argument and what it expects.
@@ -26,5 +28,6 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLin
                       std::string* error);
 
 std::string UsageText();
+std::string VersionText();
 
 }  // namespace vasquil_cli

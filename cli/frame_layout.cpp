@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstring>
-#include <vector>
 
 namespace vasquil_cli {
 
@@ -15,25 +14,27 @@ bool FitsInFrame(int64_t width, int64_t height) {
 // little-endian machines this runs on, so a row moves as a whole.
 static_assert(std::endian::native == std::endian::little);
 
-void FrameFromRows(const uint8_t* bgraRows, int32_t width, int32_t height, uint32_t* frame) {
+void CopyRows(const uint8_t* from, ptrdiff_t fromStride, uint8_t* to, ptrdiff_t toStride,
+              int32_t width, int32_t height) {
   const size_t rowBytes = static_cast<size_t>(width) * 4;
-  for (size_t row = 0; row < static_cast<size_t>(height); ++row) {
-    std::memcpy(frame + row * static_cast<size_t>(width),
-                bgraRows + (static_cast<size_t>(height) - 1 - row) * rowBytes, rowBytes);
+  for (ptrdiff_t row = 0; row < height; ++row) {
+    std::memcpy(to + row * toStride, from + row * fromStride, rowBytes);
   }
 }
 
-void RowsFromFrame(const uint32_t* frame, const uint8_t* sourceRows, int32_t width, int32_t height,
-                   uint8_t* bgraRows) {
-  const size_t w = static_cast<size_t>(width);
-  std::vector<uint32_t> colours(w), alphas(w);
-  for (size_t row = 0; row < static_cast<size_t>(height); ++row) {
-    const size_t offset = (static_cast<size_t>(height) - 1 - row) * w * 4;
-    std::memcpy(alphas.data(), sourceRows + offset, w * 4);
-    const uint32_t* from = frame + row * w;
-    for (size_t k = 0; k < w; ++k) colours[k] = (from[k] & 0x00FFFFFF) | (alphas[k] & 0xFF000000);
-    std::memcpy(bgraRows + offset, colours.data(), w * 4);
+int64_t CountBlended(const uint32_t* source, const uint32_t* cleaned, size_t pixels) {
+  int64_t blended = 0;
+  for (size_t i = 0; i < pixels; ++i) blended += source[i] != cleaned[i] ? 1 : 0;
+  return blended;
+}
+
+int64_t CountBlendedAndKeepAlpha(const uint32_t* source, uint32_t* cleaned, size_t pixels) {
+  int64_t blended = 0;
+  for (size_t i = 0; i < pixels; ++i) {
+    blended += source[i] != cleaned[i] ? 1 : 0;
+    cleaned[i] = (cleaned[i] & 0x00FFFFFF) | (source[i] & 0xFF000000);
   }
+  return blended;
 }
 
 }  // namespace vasquil_cli

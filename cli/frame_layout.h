@@ -1,6 +1,8 @@
 // The frame as the host lays it out: 32-bit pixel words, blue in the low
 // byte, rows bottom-up (the picture's bottom row first in memory), against
-// pictures and video frames whose rows come top first.
+// pictures and video frames whose rows come top first. A bottom-up frame is
+// itself top-first rows that start at its last row and step back a row at a
+// time, so the tool's conversions read and write the host's frames directly.
 #pragma once
 
 #include <cstddef>
@@ -14,12 +16,26 @@ inline constexpr int64_t kFramePixelLimit = int64_t{1} << 28;
 
 bool FitsInFrame(int64_t width, int64_t height);
 
-// Top-first rows of blue, green, red, alpha bytes into a bottom-up frame.
-void FrameFromRows(const uint8_t* bgraRows, int32_t width, int32_t height, uint32_t* frame);
+// A bottom-up frame of `width` x `height` pixel words as top-first rows,
+// TopFirstStride(width) bytes apart.
+inline uint8_t* TopFirstRows(uint32_t* frame, int32_t width, int32_t height) {
+  return reinterpret_cast<uint8_t*>(frame + static_cast<size_t>(height - 1) * size_t(width));
+}
+inline ptrdiff_t TopFirstStride(int32_t width) {
+  return -ptrdiff_t{width} * 4;
+}
 
-// A bottom-up frame back into top-first rows. The filter leaves its top byte
-// at 0 wherever it blended, so the alpha comes from the source rows instead.
-void RowsFromFrame(const uint32_t* frame, const uint8_t* sourceRows, int32_t width, int32_t height,
-                   uint8_t* bgraRows);
+// Rows of 4-byte pixels from one layout to another.
+void CopyRows(const uint8_t* from, ptrdiff_t fromStride, uint8_t* to, ptrdiff_t toStride,
+              int32_t width, int32_t height);
+
+// The pixels the module changed: a new colour, or the top byte it clears
+// where it blends (where the input's was not 0 already).
+int64_t CountBlended(const uint32_t* source, const uint32_t* cleaned, size_t pixels);
+
+// Counts as CountBlended does, then puts the source's top byte back into the
+// cleaned frame: the filter leaves 0 there wherever it blended, and the
+// tool keeps the input's alpha as it was.
+int64_t CountBlendedAndKeepAlpha(const uint32_t* source, uint32_t* cleaned, size_t pixels);
 
 }  // namespace vasquil_cli

@@ -1,23 +1,29 @@
 // vasquil: cleans pictures and videos with the Vasquil filter module, loaded
-// and driven through our own host exactly as the video host drives it.
+// and driven through our own host exactly as the video host drives it; the
+// files are read and written with ffmpeg's libraries in this process.
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <csignal>
-#endif
-
-#include "cleaning_jobs.h"
+#include "clean_run.h"
 #include "command_line.h"
 #include "filter_setup.h"
-#include "input_kind.h"
+#include "job_count.h"
+#include "library_log.h"
 #include "loaded_module.h"
+#include "media_input.h"
 #include "module_location.h"
+#include "output_names.h"
 #include "pending_output.h"
-#include "picture_file.h"
+#include "pixel_conversion.h"
+#include "printable_text.h"
+#include "signal_cleanup.h"
 
 namespace {
 
@@ -31,31 +37,28 @@ int Fail(const std::string& message, int status = kFailed) {
   return status;
 }
 
-// The output names must suit the input before any work is done.
-bool CheckOutputNames(const CommandLine& commandLine, InputKind kind, std::string* error) {
-  if (kind == InputKind::kPicture) {
-    for (const std::string* name : {&commandLine.output, &commandLine.sideBySide}) {
-      if (!name->empty() && !IsPictureOutputName(*name)) {
-        *error = *name + ": a picture is written as .png or .bmp";
-        return false;
-      }
-    }
-  } else if (IsPictureOutputName(commandLine.output)) {
-    *error = commandLine.output + ": a video is written as a video file (.mp4, .mkv, ...)";
-    return false;
-  }
-  for (const std::string* name : {&commandLine.output, &commandLine.sideBySide}) {
-    if (!name->empty() && !PendingOutput(*name).CheckFolder(error)) return false;
-  }
-  return true;
+void Say(const std::string& message) {
+  std::fprintf(stderr, "vasquil: %s\n", message.c_str());
 }
 
-unsigned WorkerCount(const CommandLine& commandLine, const VideoInfo& info) {
-  unsigned workers = commandLine.jobs != 0 ? commandLine.jobs : std::thread::hardware_concurrency();
-  if (workers == 0) workers = 1;
-  if (info.frameCount > 0 && info.frameCount < workers)
-    workers = static_cast<unsigned>(info.frameCount);
-  return workers;
+// The names must suit each other before any work is done.
+bool CheckOutputNames(const CommandLine& commandLine, std::string* error) {
+  if (!commandLine.sideBySide.empty()) {
+    if (SameFile(commandLine.sideBySide, commandLine.output)) {
+      *error = Printable(commandLine.sideBySide) + ": --side-by-side names the same file as OUTPUT";
+      return false;
+    }
+    if (SameFile(commandLine.sideBySide, commandLine.input)) {
+      *error = Printable(commandLine.sideBySide) + ": --side-by-side names the INPUT file";
+      return false;
+    }
+  }
+  for (const std::string* name : {&commandLine.output, &commandLine.sideBySide}) {
+    if (name->empty()) continue;
+    if (!PendingOutput(*name).CheckFolder(error)) return false;
+    if (!IsPictureName(*name) && !CheckVideoName(*name, error)) return false;
+  }
+  return true;
 }
 
 int Run(int argc, char** argv) {
@@ -66,43 +69,87 @@ int Run(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  if (commandLine.version) {
+    std::fputs(VersionText().c_str(), stdout);
+    return 0;
+  }
 
   const std::string modulePath =
       commandLine.module.empty() ? DefaultModulePath() : commandLine.module;
   auto module = vhost::LoadedModule::Load(modulePath, &error);
-  if (!module) return Fail(error);
-
-  auto configured = std::make_unique<vhost::FilterInstance>(*module);
-  if (!ConfigureFilter(*configured, commandLine, &error)) return Fail(error, kBadCommandLine);
-  if (commandLine.describe) {
-    std::fputs(DescribeFilter(*configured, module->filter()->name).c_str(), stdout);
-  }
-  if (commandLine.output.empty()) return 0;
-
-  VideoInfo info;
-  const InputKind kind = ClassifyInput(commandLine.input, &info, &error);
-  if (kind == InputKind::kRefused) return Fail(error);
-  if (!CheckOutputNames(commandLine, kind, &error)) return Fail(error, kBadCommandLine);
-  if (kind == InputKind::kPicture) {
-    return CleanPictureFile(commandLine, *configured, &error) ? 0 : Fail(error);
-  }
+  if (!module) return Fail(Printable(error));
 
   std::vector<std::unique_ptr<vhost::FilterInstance>> instances;
-  instances.push_back(std::move(configured));
-  while (instances.size() < WorkerCount(commandLine, info)) {
+  instances.push_back(std::make_unique<vhost::FilterInstance>(*module));
+  if (!ConfigureFilter(*instances.front(), commandLine, &error)) {
+    return Fail(error, kBadCommandLine);
+  }
+  if (commandLine.describe) {
+    std::fputs(DescribeFilter(*instances.front(), module->filter()->name).c_str(), stdout);
+  }
+  if (commandLine.output.empty()) return 0;
+  if (!CheckOutputNames(commandLine, &error)) return Fail(error, kBadCommandLine);
+
+  CaptureLibraryLog();
+  auto input = MediaInput::Open(commandLine.input, commandLine.keepGoing, &error);
+  if (!input) return Fail(error);
+  const AVCodecContext* decoder = input->decoder();
+
+  // Every instance is created and configured before the first frame runs:
+  // creating one has the module refill state that every running frame reads.
+  const bool sideBySide = !commandLine.sideBySide.empty();
+  unsigned jobs = commandLine.jobs != 0
+                      ? commandLine.jobs
+                      : DefaultJobs(BytesPerJob(decoder->width, decoder->height, sideBySide));
+  if (input->isPicture()) jobs = 1;
+  const int64_t frameCount = input->videoStream()->nb_frames;
+  if (frameCount > 0 && frameCount < jobs) jobs = static_cast<unsigned>(frameCount);
+  while (instances.size() < jobs) {
     instances.push_back(std::make_unique<vhost::FilterInstance>(*module));
     instances.back()->setSettings(instances.front()->settings());
   }
-  return CleanVideoFile(commandLine, info, instances, &error) ? 0 : Fail(error);
+  // For measuring the file layer alone: everything but the filter runs.
+  const bool skipFilter = std::getenv("VASQUIL_BENCHMARK_SKIP_FILTER") != nullptr;
+  std::vector<FrameCleaner> cleaners;
+  for (const auto& instance : instances)
+    cleaners.emplace_back(skipFilter ? nullptr : instance.get());
+
+  RunResult result;
+  if (!CleanFile(commandLine, *input, cleaners, &result, &error)) {
+    return Fail(error, result.failureStatus);
+  }
+  if (IsDeeperThanEightBits(decoder->pix_fmt)) {
+    Say(Printable(commandLine.input) + ": more than 8 bits per channel; cleaned at 8 bits");
+  }
+  if (commandLine.keepGoing) {
+    const std::string lost = input->LossReport();
+    if (!lost.empty()) Say(lost);
+  }
+  if (isatty(STDERR_FILENO) && result.pixels > 0) {
+    std::fprintf(stderr, "%s: %.1f %% of pixels blended\n", Printable(commandLine.output).c_str(),
+                 100.0 * static_cast<double>(result.blended) / static_cast<double>(result.pixels));
+  }
+  return 0;
+}
+
+// Frames, packets and rows of several megabytes are reserved and freed for
+// every frame, on several threads. By default the C library hands each such
+// block back to the system when it is freed and the next one faults in fresh
+// zeroed pages, which costs as much as reading and writing the frame; kept
+// in the heap, the blocks are reused.
+void KeepLargeBlocks() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest the library takes
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-#if !defined(_WIN32)
-  // An encoder that gives up closes its pipe; that must come back as a
-  // failed write, not end the program.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
-  return Run(argc, argv);
+  KeepLargeBlocks();
+  InstallSignalCleanup();
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
+  }
 }

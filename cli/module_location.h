@@ -1,13 +1,13 @@
-// Where the filter module lies when the user names none: beside the program,
-// or where the install rules put it.
+// Where the filter module lies when the user names none.
 #pragma once
 
 #include <string>
 
 namespace vasquil_cli {
 
-// vasquil.vdf on Windows, vasquil.so elsewhere, in the program's own folder;
-// on Linux, when there is none there, ../lib/vasquil/vasquil.so from it.
+// vasquil.so beside the program, or at ../lib/vasquil/vasquil.so from the
+// program's folder (the installed layout: bin/vasquil, lib/vasquil/). When
+// neither is there, the name beside the program, for the error line.
 std::string DefaultModulePath();
 
 }  // namespace vasquil_cli

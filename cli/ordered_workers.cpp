@@ -10,12 +10,16 @@ namespace vasquil_cli {
 // Reading, cleaning and writing all run at once: the calling thread reads
 // frames into free slots, the workers clean them, and a writing thread of
 // its own hands them on in order and frees their slots. Reading and writing
-// on separate threads keeps the two pipes busy together, which is what lets
-// more workers clean more frames a second.
-bool RunInOrder(unsigned workers, const FrameSteps& steps) {
+// on separate threads keeps the decoder and the encoder busy together, which
+// is what lets more workers clean more frames a second.
+size_t SlotsInFlight(unsigned workers) {
   // Enough frames in flight that no worker waits while a frame is read or
   // written, and few enough to bound the memory.
-  const size_t slotCount = size_t{workers} * 2 + 2;
+  return size_t{workers} * 2 + 2;
+}
+
+bool RunInOrder(unsigned workers, const FrameSteps& steps) {
+  const size_t slotCount = SlotsInFlight(workers);
   std::vector<FrameSlot> slots(slotCount);
   std::vector<bool> cleaned(slotCount, false);
   std::deque<size_t> waiting;  // read, not yet taken by a worker

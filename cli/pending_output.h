@@ -1,6 +1,6 @@
 // An output file that appears only when complete: everything is written to
 // a temporary file beside the target, which is renamed into place at the end
-// and removed when the run fails.
+// and removed when the run fails or a signal stops it.
 #pragma once
 
 #include <string>
@@ -17,13 +17,17 @@ class PendingOutput {
   const std::string& target() const { return target_; }
   // Keeps the target's extension last, for writers that go by it.
   const std::string& temporary() const { return temporary_; }
-  // Checks that the target's folder exists before anything is written.
+  // Checks that the target's folder exists and the target is no folder.
   bool CheckFolder(std::string* error) const;
+  // Creates the temporary file, a new one that no other run shares.
+  bool Create(std::string* error);
   bool Commit(std::string* error);
 
  private:
   std::string target_;
   std::string temporary_;
+  int signalSlot_ = -1;
+  bool created_ = false;
   bool committed_ = false;
 };
 

@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   wine wine64 wine32:i386
   xvfb x11-apps imagemagick
-  ffmpeg libstb-dev
+  ffmpeg
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg-doc
   frei0r-plugins-dev melt python3
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

@@ -1,12 +1,16 @@
 // The tool's own parts that the program tests cannot reach one by one.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
 
-#include "child_process.h"
+#include "frame_layout.h"
+#include "job_count.h"
 #include "ordered_workers.h"
+#include "printable_text.h"
 #include "progress_line.h"
 #include "script_call.h"
 
@@ -58,22 +62,6 @@ TEST(ScriptCall, SaysWhereAMalformedCallGoesWrong) {
   }
 }
 
-// As a Windows program splits its command line back into arguments.
-TEST(WindowsCommandLine, QuotesOnlyWhatNeedsQuoting) {
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"ffmpeg", "-i", "file:C:\\in.mp4"}, "ffmpeg -i file:C:\\in.mp4"},
-      {{"a b", ""}, "\"a b\" \"\""},
-      {{"say \"hi\""}, "\"say \\\"hi\\\"\""},
-      {{"C:\\my dir\\"}, "\"C:\\my dir\\\\\""},
-      {{"a\\\\\"b c"}, "\"a\\\\\\\\\\\"b c\""},
-      {{"back\\slash"}, "back\\slash"},
-      {{"tab\there"}, "\"tab\there\""},
-  };
-  for (const auto& [arguments, line] : cases) {
-    EXPECT_EQ(vasquil_cli::QuoteWindowsCommandLine(arguments), line) << line;
-  }
-}
-
 TEST(OrderedWorkers, EveryFrameOnceByOneWorkerAndOutInOrder) {
   for (unsigned workers : {1u, 3u, 8u}) {
     constexpr int64_t kFrames = 200;
@@ -101,7 +89,7 @@ TEST(OrderedWorkers, EveryFrameOnceByOneWorkerAndOutInOrder) {
       }
       --busy[worker];
     };
-    steps.write = [&](const vasquil_cli::FrameSlot& slot) {
+    steps.write = [&](vasquil_cli::FrameSlot& slot) {
       EXPECT_EQ(slot.cleaned[0], static_cast<uint8_t>(slot.index + 1));
       written.push_back(slot.index);
       return true;
@@ -120,7 +108,7 @@ TEST(OrderedWorkers, AFailedWriteStopsTheRun) {
   vasquil_cli::FrameSteps steps;
   steps.read = [&](vasquil_cli::FrameSlot&) { return read++ < 1000; };
   steps.clean = [](unsigned, vasquil_cli::FrameSlot&) {};
-  steps.write = [&](const vasquil_cli::FrameSlot& slot) {
+  steps.write = [&](vasquil_cli::FrameSlot& slot) {
     ++writes;
     return slot.index < 4;
   };
@@ -136,6 +124,76 @@ TEST(ProgressLine, ShowsFramesRateAndTimeLeft) {
   EXPECT_EQ(ProgressLine::Format(300, 300, 10.0), "frames 300/300, 30.0 fps, 0:00 left");
   EXPECT_EQ(ProgressLine::Format(0, 300, 0.0), "frames 0/300, 0.0 fps");
   EXPECT_EQ(ProgressLine::Format(42, 0, 2.0), "frames 42, 21.0 fps");
+}
+
+TEST(JobCount, ReadsTheCgroupQuota) {
+  const std::pair<const char*, unsigned> cases[] = {
+      {"max 100000\n", 0},
+      {"200000 100000\n", 2},
+      {"150000 100000", 2},
+      {"50000 100000", 1},
+      {"", 0},
+      {"-1 100000", 0},
+      {"1600000 100000", 16},
+      {"garbage", 0},
+  };
+  for (const auto& [quota, processors] : cases) {
+    EXPECT_EQ(vasquil_cli::ProcessorsInQuota(quota), processors) << quota;
+  }
+  EXPECT_GE(vasquil_cli::UsableProcessors(), 1u);
+  // A job that needs more than the memory still runs, alone.
+  EXPECT_EQ(vasquil_cli::DefaultJobs(UINT64_MAX / 2), 1u);
+}
+
+// The processors the process may run on, as `taskset -c 0,1` restricts
+// them: the mask of the calling thread, which the tool reads at its start.
+TEST(JobCount, CountsOnlyTheProcessorsInTheAffinityMask) {
+  cpu_set_t original;
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  if (CPU_COUNT(&original) < 3) GTEST_SKIP() << "fewer than three processors here";
+  const unsigned all = vasquil_cli::UsableProcessors();
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, added = 0; cpu < CPU_SETSIZE && added < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &original)) {
+      CPU_SET(cpu, &two);
+      ++added;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  const unsigned usable = vasquil_cli::UsableProcessors();
+  ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+  // A cgroup quota below two processors would lower both counts alike.
+  EXPECT_EQ(usable, std::min(2u, all));
+}
+
+TEST(PrintableText, EscapesControlCharacters) {
+  EXPECT_EQ(vasquil_cli::Printable("plain name.png"), "plain name.png");
+  EXPECT_EQ(vasquil_cli::Printable("a\x1b[2Jb\n\r\x7f\tc"), "a\\x1b[2Jb\\x0a\\x0d\\x7f\\x09c");
+  EXPECT_EQ(vasquil_cli::Printable("caf\xc3\xa9"), "caf\xc3\xa9") << "UTF-8 stays";
+}
+
+TEST(FrameLayout, CountsWhatTheModuleChanged) {
+  const uint32_t source[] = {0xFF102030, 0xFF102030, 0x00102030, 0x80405060};
+  const uint32_t cleaned[] = {0xFF102030, 0x00102030, 0x00102030, 0x80405061};
+  EXPECT_EQ(vasquil_cli::CountBlended(source, cleaned, 4), 2);
+  // The same count, and the source's alpha back where the filter cleared it.
+  uint32_t kept[4];
+  std::copy(std::begin(cleaned), std::end(cleaned), kept);
+  EXPECT_EQ(vasquil_cli::CountBlendedAndKeepAlpha(source, kept, 4), 2);
+  EXPECT_EQ(std::vector<uint32_t>(kept, kept + 4),
+            (std::vector<uint32_t>{0xFF102030, 0xFF102030, 0x00102030, 0x80405061}));
+}
+
+// A bottom-up frame read as top-first rows: the picture's top row is the
+// frame's last, and each row down is one back in memory.
+TEST(FrameLayout, TopFirstRowsOfABottomUpFrame) {
+  std::vector<uint32_t> frame = {1, 2, 3, 4, 5, 6};  // 2 x 3, bottom row first
+  const uint8_t* top = vasquil_cli::TopFirstRows(frame.data(), 2, 3);
+  const ptrdiff_t stride = vasquil_cli::TopFirstStride(2);
+  std::vector<uint32_t> picture(6);
+  vasquil_cli::CopyRows(top, stride, reinterpret_cast<uint8_t*>(picture.data()), 8, 2, 3);
+  EXPECT_EQ(picture, (std::vector<uint32_t>{5, 6, 3, 4, 1, 2}));
 }
 
 }  // namespace

@@ -1,55 +1,47 @@
-// The program on real picture files, checked against the module's own frames
-// through the host library.
+// The program on real picture files made here with ffmpeg, checked against
+// the module's own frames through the host library.
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "filter_instance.h"
 #include "program_under_test.h"
 #include "support/module_under_test.h"
+#include "vasquil_version.h"
 
 namespace {
 
-using vasquil_cli::Picture;
-using vasquil_cli::ReadPicture;
+namespace fs = std::filesystem;
 using vasquil_test::CleanedByHost;
+using vasquil_test::DecodedFrames;
+using vasquil_test::Ffmpeg;
 using vasquil_test::FilesIn;
 using vasquil_test::FreshFolder;
 using vasquil_test::NoisyTestPicture;
 using vasquil_test::ReadBytes;
 using vasquil_test::RunVasquil;
+using vasquil_test::TestPicture;
 using vasquil_test::WriteBytes;
+using vasquil_test::WritePictureFile;
 
-// Every input format through stb's own writers; stb packs RGBA.
-void WriteInput(const std::string& path, const Picture& picture) {
-  std::vector<uint8_t> rgba = picture.bgra;
-  for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
-  const int channels = picture.hasAlpha ? 4 : 3;
-  std::vector<uint8_t> packed;
-  for (size_t i = 0; i < rgba.size(); i += 4) {
-    packed.insert(packed.end(), rgba.begin() + i, rgba.begin() + i + channels);
-  }
-  const std::string extension = std::filesystem::path(path).extension().string();
-  const int w = picture.width, h = picture.height;
-  int ok = 0;
-  if (extension == ".png") ok = stbi_write_png(path.c_str(), w, h, channels, packed.data(), 0);
-  if (extension == ".bmp") ok = stbi_write_bmp(path.c_str(), w, h, channels, packed.data());
-  if (extension == ".tga") ok = stbi_write_tga(path.c_str(), w, h, channels, packed.data());
-  if (extension == ".jpg") ok = stbi_write_jpg(path.c_str(), w, h, channels, packed.data(), 95);
-  ASSERT_TRUE(ok) << path;
+TestPicture DecodedPicture(const std::string& path, int32_t width, int32_t height) {
+  const auto frames = DecodedFrames(path, width, height);
+  EXPECT_EQ(frames.size(), 1u) << path;
+  return TestPicture{width, height, frames.empty() ? std::string() : frames[0]};
 }
 
-Picture ReadOrFail(const std::string& path) {
-  Picture picture;
-  std::string error;
-  EXPECT_TRUE(ReadPicture(path, &picture, &error)) << error;
-  return picture;
+std::string Probe(const std::string& path, const std::string& entries) {
+  return Ffmpeg({"ffprobe", "-v", "error", "-show_entries", entries, "-of", "csv=p=0", path});
 }
 
+// Lossless formats in and out, at odd sizes: the output is the host's own
+// frame, bit for bit, and the alpha channel comes through as it was.
 TEST(ProgramPicture, OutputIsThePictureTheHostGives) {
   struct Case {
     const char* input;
+    const char* inputFormat;
     const char* output;
     bool alpha;
     int32_t width, height;
@@ -57,28 +49,45 @@ TEST(ProgramPicture, OutputIsThePictureTheHostGives) {
     int32_t threshold, spacing;  // what the options set
   };
   const Case cases[] = {
-      {"in.png", "out.png", true, 37, 23, {"--threshold", "900"}, 900, 4},
-      {"in.png", "out.bmp", false, 16, 31, {"--script", "Config(950, 8)"}, 950, 8},
-      {"in.bmp", "out.png", false, 29, 12, {}, 500, 4},
+      {"in.png", "rgba", "out.png", true, 37, 23, {"--threshold", "900"}, 900, 4},
+      {"in.png", "rgb24", "out.png", false, 1, 1, {"--threshold", "900"}, 900, 4},
+      {"in.bmp", "bgr24", "out.tif", false, 16, 31, {"--script", "Config(950, 8)"}, 950, 8},
       {"in.tga",
-       "out.bmp",
+       "bgra",
+       "out.png",
        true,
        11,
        19,
        {"--script", "VirtualDub.video.filters.instance[0].Config(800, 2);"},
        800,
        2},
-      {"in.jpg", "out.png", false, 40, 30, {"--spacing", "16", "--threshold", "700"}, 700, 16},
-      {"in.png", "out.png", false, 1, 1, {"--threshold", "900"}, 900, 4},
+      {"in.ppm", "rgb24", "out.webp", false, 29, 12, {"--threshold", "990"}, 990, 4},
+      {"in.tif",
+       "rgb24",
+       "out.bmp",
+       false,
+       40,
+       30,
+       {"--spacing", "16", "--threshold", "700"},
+       700,
+       16},
+      {"in.webp", "bgra", "out.png", false, 33, 17, {}, 500, 4},
+      // A name that would be a pattern of numbered files to ffmpeg.
+      {"take%03d.png", "rgb24", "cleaned.png", false, 9, 7, {"--threshold", "900"}, 900, 4},
   };
   int seed = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
     const std::string folder = FreshFolder("picture");
     const std::string input = folder + "/" + c.input, output = folder + "/" + c.output;
-    WriteInput(input, NoisyTestPicture(c.width, c.height, c.alpha, ++seed));
-    // JPEG is lossy: what the filter gets is the picture as decoded.
-    const Picture source = ReadOrFail(input);
+    const TestPicture source = NoisyTestPicture(c.width, c.height, c.alpha, ++seed);
+    std::vector<std::string> extra;
+    if (std::string(c.input) == "in.webp") extra = {"-lossless", "1"};
+    // Made and checked under a plain name, then given the case's own.
+    const std::string plain = folder + "/plain" + fs::path(input).extension().string();
+    WritePictureFile(plain, source, c.inputFormat, extra);
+    ASSERT_EQ(DecodedPicture(plain, c.width, c.height).bgra, source.bgra) << "a lossless input";
+    fs::rename(plain, input);
 
     std::vector<std::string> arguments = {input, output};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
@@ -86,41 +95,71 @@ TEST(ProgramPicture, OutputIsThePictureTheHostGives) {
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
 
-    const Picture expected = CleanedByHost(source, c.threshold, c.spacing);
-    // The module's default threshold keeps nearly every pixel of this noise.
+    const TestPicture expected = CleanedByHost(source, c.threshold, c.spacing);
     if (c.width > 1 && c.threshold >= 700) {
       EXPECT_NE(expected.bgra, source.bgra) << "the filter blended nothing";
     }
-    const Picture cleaned = ReadOrFail(output);
-    EXPECT_EQ(cleaned.width, c.width);
-    EXPECT_EQ(cleaned.height, c.height);
-    EXPECT_EQ(cleaned.hasAlpha, c.alpha);
-    EXPECT_EQ(cleaned.bgra, expected.bgra);
-    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{c.input, c.output}));
+    EXPECT_EQ(DecodedPicture(output, c.width, c.height).bgra, expected.bgra);
+    std::vector<std::string> names = {c.input, c.output};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FilesIn(folder), names);
+  }
+}
+
+// Each output format by its extension, in the input's pixel format where
+// the encoder takes it.
+TEST(ProgramPicture, WritesEachFormatByItsExtension) {
+  const std::string folder = FreshFolder("formats");
+  const TestPicture source = NoisyTestPicture(24, 18, false, 3);
+  WritePictureFile(folder + "/in.png", source, "rgb24");
+  WritePictureFile(folder + "/in.jpg", source, "yuvj420p");
+  const std::pair<std::string, std::string> cases[] = {
+      {"in.png|out.png", "png,rgb24"},      {"in.png|out.bmp", "bmp,bgr24"},
+      {"in.png|out.TIFF", "tiff,rgb24"},    {"in.png|out.webp", "webp,argb"},
+      {"in.png|out.jpg", "mjpeg,yuvj444p"}, {"in.jpg|out.jpeg", "mjpeg,yuvj420p"},
+      {"in.jpg|out.png", "png,rgb24"},
+  };
+  for (const auto& [names, expected] : cases) {
+    const std::string input = folder + "/" + names.substr(0, names.find('|'));
+    const std::string output = folder + "/" + names.substr(names.find('|') + 1);
+    const auto run = RunVasquil({input, output, "--threshold", "950"});
+    ASSERT_EQ(run.status, 0) << names << ": " << run.errors;
+    EXPECT_EQ(Probe(output, "stream=codec_name,pix_fmt"), expected + "\n") << names;
+    EXPECT_EQ(Probe(output, "stream=width,height"), "24,18\n") << names;
   }
 }
 
 TEST(ProgramPicture, SideBySideHoldsTheInputThenTheOutput) {
   const std::string folder = FreshFolder("side-by-side");
-  const Picture source = NoisyTestPicture(21, 14, true, 5);
-  WriteInput(folder + "/in.png", source);
+  const TestPicture source = NoisyTestPicture(21, 14, true, 5);
+  WritePictureFile(folder + "/in.png", source, "rgba");
   const auto run = RunVasquil({folder + "/in.png", folder + "/out.png", "--side-by-side",
-                               folder + "/both.bmp", "--threshold", "900"});
+                               folder + "/both.png", "--threshold", "900"});
   ASSERT_EQ(run.status, 0) << run.errors;
-  const Picture cleaned = ReadOrFail(folder + "/out.png");
-  const Picture both = ReadOrFail(folder + "/both.bmp");
-  ASSERT_EQ(both.width, 42);
-  ASSERT_EQ(both.height, 14);
-  EXPECT_TRUE(both.hasAlpha);
-  for (int32_t row = 0; row < 14; ++row) {
-    const auto line = both.bgra.begin() + row * 42 * 4;
-    EXPECT_TRUE(std::equal(line, line + 21 * 4, source.bgra.begin() + row * 21 * 4)) << row;
-    EXPECT_TRUE(std::equal(line + 21 * 4, line + 42 * 4, cleaned.bgra.begin() + row * 21 * 4))
+  const TestPicture cleaned = DecodedPicture(folder + "/out.png", 21, 14);
+  EXPECT_EQ(cleaned.bgra, CleanedByHost(source, 900, 4).bgra);
+  const TestPicture both = DecodedPicture(folder + "/both.png", 42, 14);
+  const size_t line = 21 * 4;
+  for (size_t row = 0; row < 14; ++row) {
+    EXPECT_EQ(both.bgra.substr(row * 2 * line, line), source.bgra.substr(row * line, line)) << row;
+    EXPECT_EQ(both.bgra.substr(row * 2 * line + line, line), cleaned.bgra.substr(row * line, line))
         << row;
   }
 }
 
-TEST(ProgramPicture, DescribePrintsTheModulesLineAndCall) {
+// OUTPUT may be INPUT: the picture is read whole before the temporary file
+// takes its place.
+TEST(ProgramPicture, OutputMayReplaceTheInput) {
+  const std::string folder = FreshFolder("in-place");
+  const TestPicture source = NoisyTestPicture(19, 13, false, 8);
+  WritePictureFile(folder + "/photo.png", source, "rgb24");
+  const auto run = RunVasquil({folder + "/photo.png", folder + "/photo.png", "--threshold", "950"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(DecodedPicture(folder + "/photo.png", 19, 13).bgra, CleanedByHost(source, 950, 4).bgra);
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"photo.png"});
+}
+
+TEST(ProgramPicture, DescribeVersionAndHelp) {
   vhost::FilterInstance instance(vasquil_test::ModuleUnderTest());
   std::string error, call;
   ASSERT_TRUE(instance.CallScriptMethod("Config", {250, 8}, &error)) << error;
@@ -134,111 +173,215 @@ TEST(ProgramPicture, DescribePrintsTheModulesLineAndCall) {
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.output, expected);
   }
-  vhost::FilterInstance defaults(vasquil_test::ModuleUnderTest());
-  EXPECT_EQ(RunVasquil({"--describe"}).output,
-            std::string(vasquil_test::ModuleUnderTest().filter()->name) + defaults.Describe() +
-                "\n" + (defaults.ScriptString(&call), call) + "\n");
+  const auto version = RunVasquil({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "vasquil " VASQUIL_VERSION "\n");
+
+  // One line per option, each starting with two spaces and the option.
+  const auto help = RunVasquil({"--help"});
+  EXPECT_EQ(help.status, 0);
+  std::vector<std::string> options;
+  std::istringstream lines(help.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  --", 0) == 0) options.push_back(line.substr(2, line.find(' ', 2) - 2));
+    EXPECT_EQ(line.rfind("   ", 0), std::string::npos) << "a line that continues an option";
+  }
+  EXPECT_EQ(options,
+            (std::vector<std::string>{"--threshold", "--spacing", "--script", "--side-by-side",
+                                      "--jobs", "--video-codec", "--keep-going", "--module",
+                                      "--describe", "--version", "--help"}));
+  EXPECT_NE(help.output.find("1 to 999 (default 500)"), std::string::npos);
 }
 
-// A BMP header that claims 20000 x 20000 pixels, more than a frame holds.
-std::string HugeBitmapHeader() {
+// A BMP header that claims more pixels than a frame holds.
+std::string HugeBitmapHeader(uint32_t side) {
   std::string header(54, '\0');
   auto put = [&](size_t at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) header[at + i] = static_cast<char>(value >> (8 * i));
   };
   header[0] = 'B';
   header[1] = 'M';
-  put(2, 54, 4);
+  put(2, 54 + side * side * 3, 4);
   put(10, 54, 4);
   put(14, 40, 4);
-  put(18, 20000, 4);
-  put(22, 20000, 4);
+  put(18, side, 4);
+  put(22, side, 4);
   put(26, 1, 2);
   put(28, 24, 2);
   return header;
 }
 
-TEST(ProgramPicture, BadInputGetsOneLineNamingItAndLeavesTheOutputAlone) {
+// A PNG whose header declares 30000 x 30000 pixels, with a valid checksum.
+std::string HugePngHeader() {
+  auto crc = [](const std::string& bytes) {
+    uint32_t c = 0xFFFFFFFF;
+    for (unsigned char b : bytes) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+    }
+    return ~c;
+  };
+  auto big = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  const std::string body = "IHDR" + big(30000) + big(30000) + std::string("\x08\x02\0\0\0", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + big(13) + body + big(crc(body));
+}
+
+// Every bad input ends with exactly one line naming the file, a non-zero
+// status, and the earlier output left as it was, with nothing beside it.
+TEST(ProgramPicture, HostileInputGetsOneLineAndLeavesTheOutputAlone) {
   const std::string folder = FreshFolder("bad-input");
-  const std::string good = folder + "/good.png", out = folder + "/out.png";
-  WriteInput(good, NoisyTestPicture(8, 8, false, 1));
-  const std::string goodBytes = ReadBytes(good);
-  WriteBytes(folder + "/truncated.png", goodBytes.substr(0, goodBytes.size() / 2));
+  const std::string out = folder + "/out.png";
+  const TestPicture source = NoisyTestPicture(48, 40, false, 1);
+  std::vector<std::string> cutShort;
+  for (const char* name : {"png", "bmp", "tga", "ppm", "gif", "tif", "webp", "jpg"}) {
+    const std::string whole = folder + "/whole." + name;
+    WritePictureFile(whole, source,
+                     std::string(name) == "gif"   ? "pal8"
+                     : std::string(name) == "jpg" ? "yuvj420p"
+                                                  : "rgb24");
+    const std::string bytes = ReadBytes(whole);
+    WriteBytes(folder + "/cut." + name, bytes.substr(0, bytes.size() / 2));
+    fs::remove(whole);
+    cutShort.push_back(std::string("cut.") + name);
+  }
+  // A JPEG whose scan is overwritten in the middle.
+  WritePictureFile(folder + "/scan.jpg", source, "yuvj420p");
+  std::string jpeg = ReadBytes(folder + "/scan.jpg");
+  for (size_t i = jpeg.size() / 2; i < jpeg.size() / 2 + 64; ++i) jpeg[i] = '\xFF';
+  WriteBytes(folder + "/scan.jpg", jpeg);
   WriteBytes(folder + "/notes.dat", "these are notes, not a picture\n");
-  WriteBytes(folder + "/huge.bmp", HugeBitmapHeader());
+  WriteBytes(folder + "/huge.bmp", HugeBitmapHeader(20000));
+  WriteBytes(folder + "/huge.png", HugePngHeader());
+  WriteBytes(folder + "/shot%d.png", "not a picture");
+  WritePictureFile(folder + "/shot1.png", source, "rgb24");
+  WriteBytes(folder + "/esc\x1b[2J.png", "\x1b[31mred\x07");
   WriteBytes(out, "the output of an earlier run");
-  std::filesystem::create_directory(folder + "/sub");
-  std::filesystem::create_directory(folder + "/folder.png");
+  fs::create_directory(folder + "/sub");
+  fs::create_directory(folder + "/folder.png");
+  const std::string good = folder + "/good.png";
+  WritePictureFile(good, source, "rgb24");
   const auto before = FilesIn(folder);
 
   struct Case {
     std::vector<std::string> arguments;
     std::string says;
+    int status;
   };
-  const Case cases[] = {
-      {{folder + "/missing.png", out}, "missing.png: no such file"},
-      {{folder + "/sub", out}, "sub: is a folder"},
-      {{folder + "/notes.dat", out}, "notes.dat: not a picture"},
-      {{folder + "/truncated.png", out}, "truncated.png: cannot read the picture"},
-      {{folder + "/huge.bmp", out}, "huge.bmp: 20000x20000 is too large for a frame"},
-      {{good, out, "--sharpen"}, "unknown option --sharpen"},
-      {{good, out, "-x"}, "unknown option -x"},
-      {{good, out, "--threshold"}, "--threshold needs a value"},
-      {{good, out, "--threshold", "1000"}, "--threshold: expected thousandths from 1 to 999"},
-      {{good, out, "--threshold", "0.5"}, "--threshold: expected thousandths"},
-      {{good, out, "--spacing", "3"}, "--spacing: expected a power of two"},
-      {{good, out, "--jobs", "0"}, "--jobs: expected"},
-      {{good, out, "--describe=yes"}, "--describe takes no value"},
-      {{good, out, "extra"}, "unexpected argument 'extra'"},
-      {{good, out, "--script", "Config(500, 4"}, "--script: expected ',' or ')' at column 14"},
-      {{good, out, "--script", "Config(500; 4)"}, "at column 11"},
-      {{good, out, "--script", "Config(x, 4)"}, "expected an integer at column 8"},
-      {{good, out, "--script", "Config(99999999999, 4)"}, "integer out of range at column 8"},
-      {{good, out, "--script", "Config(500, 4) x"}, "unexpected text after the call at column 16"},
-      {{good, out, "--script", "(500, 4)"}, "expected a method name"},
-      {{good, out, "--script", "Sharpen(1)"}, "--script: the filter has no script method Sharpen"},
-      {{good, out, "--script", "Config(1, 2, 3)"}, "--script: Config takes arguments \"0ii\""},
-      {{good, out, "--module", folder + "/notes.dat"}, "notes.dat: cannot load module"},
-      {{good, out, "--module", folder + "/nowhere.vdf"}, "nowhere.vdf: cannot load module"},
-      {{good, out, "--module", VASQUIL_EMPTY_MODULE_FILE}, "the module registered no filter"},
-      {{good, folder + "/nowhere/out.png"}, "out.png: no such folder"},
-      {{good, folder + "/out.jpg"}, "out.jpg: a picture is written as .png or .bmp"},
-      {{good, out, "--side-by-side", folder + "/both.gif"}, "both.gif: a picture is written as"},
-      {{good, folder + "/folder.png"}, "folder.png: is a folder"},
+  std::vector<Case> cases = {
+      {{folder + "/missing.png", out}, "missing.png: no such file", 1},
+      {{folder + "/sub", out}, "sub: is a folder", 1},
+      {{folder + "/notes.dat", out}, "notes.dat: not a picture or video", 1},
+      {{folder + "/scan.jpg", out}, "scan.jpg: damaged or cut short", 1},
+      {{folder + "/huge.png", out}, "huge.png: 30000x30000 is too large for a frame", 1},
+      {{folder + "/huge.bmp", out}, "huge.bmp: damaged or cut short", 1},
+      // The name as it is, not a pattern that reads shot1.png instead.
+      {{folder + "/shot%d.png", out}, "shot%d.png: not a picture or video", 1},
+      {{folder + "/esc\x1b[2J.png", out}, "esc\\x1b[2J.png: not a picture or video", 1},
+      {{good, out, "--sharpen"}, "unknown option --sharpen", 2},
+      {{good, out, "-x"}, "unknown option -x", 2},
+      {{good, out, "--threshold"}, "--threshold needs a value", 2},
+      {{good, out, "--threshold", "1000"}, "--threshold: expected thousandths from 1 to 999", 2},
+      {{good, out, "--threshold", "0.5"}, "--threshold: expected thousandths", 2},
+      {{good, out, "--spacing", "3"}, "--spacing: expected a power of two of at least 2", 2},
+      {{good, out, "--jobs", "0"}, "--jobs: expected", 2},
+      {{good, out, "--describe=yes"}, "--describe takes no value", 2},
+      {{good, out, "extra"}, "unexpected argument 'extra'", 2},
+      {{good, out, "--script", "Config(500, 4"}, "--script: expected ',' or ')' at column 14", 2},
+      {{good, out, "--script", "Sharpen(1)"}, "--script: the filter has no script method", 2},
+      {{good, out, "--script", "Config(1, 2, 3)"}, "--script: Config takes arguments", 2},
+      {{good, out, "--module", folder + "/notes.dat"}, "notes.dat: cannot load module", 1},
+      {{good, out, "--module", VASQUIL_EMPTY_MODULE_FILE}, "the module registered no filter", 1},
+      {{good, folder + "/nowhere/out.png"}, "out.png: no such folder", 2},
+      {{good, folder + "/out.mp4"}, "out.mp4: a picture is written as .png, .bmp", 2},
+      {{good, out, "--side-by-side", folder + "/both.mkv"}, "both.mkv: a picture is written", 2},
+      {{good, folder + "/folder.png"}, "folder.png: is a folder", 2},
+      {{good, out, "--side-by-side", out},
+       "out.png: --side-by-side names the same file as OUTPUT",
+       2},
+      {{good, out, "--side-by-side", folder + "/./sub/../out.png"},
+       "--side-by-side names the same file as OUTPUT",
+       2},
+      {{good, out, "--side-by-side", good}, "--side-by-side names the INPUT file", 2},
   };
+  for (const std::string& name : cutShort) {
+    cases.push_back({{folder + "/" + name, out}, name + ": damaged or cut short", 1});
+  }
   for (const Case& c : cases) {
     const auto run = RunVasquil(c.arguments);
     SCOPED_TRACE(c.says);
-    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.status, c.status) << run.errors;
     EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.rfind("vasquil: ", 0), 0u) << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_EQ(std::count_if(run.errors.begin(), run.errors.end(),
+                            [](char ch) { return ch != '\n' && (unsigned char)ch < 0x20; }),
+              0)
+        << "a raw control character";
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(ReadBytes(out), "the output of an earlier run");
     EXPECT_EQ(FilesIn(folder), before);
   }
 }
 
-// The module is looked for beside the program, wherever the program lies.
-TEST(ProgramPicture, FindsTheModuleBesideTheProgram) {
-  namespace fs = std::filesystem;
-  const std::string alone = FreshFolder("program-alone");
-  const std::string withModule = FreshFolder("program-with-module");
-  for (const std::string& folder : {alone, withModule}) {
-    fs::copy_file(VASQUIL_PROGRAM_FILE, folder + "/" + VASQUIL_PROGRAM_FILE);
+// More than 8 bits a channel is read, cleaned at 8 bits, and said once.
+TEST(ProgramPicture, DeepPicturesAreCleanedAtEightBits) {
+  const std::string folder = FreshFolder("deep");
+  const TestPicture source = NoisyTestPicture(20, 15, false, 2);
+  WritePictureFile(folder + "/in.ppm", source, "rgb48be");
+  const auto run = RunVasquil({folder + "/in.ppm", folder + "/out.png", "--threshold", "950"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "vasquil: " + folder + "/in.ppm: more than 8 bits per channel; " +
+                            "cleaned at 8 bits\n");
+  EXPECT_EQ(Probe(folder + "/out.png", "stream=width,height"), "20,15\n");
+}
+
+// On a terminal the run ends with the share of pixels the module changed.
+TEST(ProgramPicture, SaysHowMuchWasBlendedOnATerminal) {
+  const std::string folder = FreshFolder("blended");
+  const TestPicture source = NoisyTestPicture(40, 30, false, 4);
+  WritePictureFile(folder + "/in.png", source, "rgb24");
+  for (const char* threshold : {"1", "950"}) {
+    const auto run = vasquil_test::RunVasquilOnTerminal(
+        {folder + "/in.png", folder + "/out.png", "--threshold", threshold});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    // What the module changed, worked out here from the host's own frame.
+    const TestPicture cleaned = CleanedByHost(source, std::stoi(threshold), 4);
+    size_t changed = 0;
+    for (size_t i = 0; i < source.bgra.size(); i += 4) {
+      changed += source.bgra.compare(i, 3, cleaned.bgra, i, 3) != 0 ? 1 : 0;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "%s/out.png: %.1f %% of pixels blended\r\n", folder.c_str(),
+                  100.0 * double(changed) / (40 * 30));
+    EXPECT_EQ(run.errors, line) << threshold;
   }
-  fs::copy_file(VASQUIL_MODULE_FILE, withModule + "/" + VASQUIL_MODULE_FILE);
-  auto describe = [](const std::string& folder) {
-    return vasquil_test::RunProgram((fs::path(folder) / VASQUIL_PROGRAM_FILE).string(),
-                                    {"--describe"});
-  };
-  const auto found = describe(withModule);
-  EXPECT_EQ(found.status, 0) << found.errors;
-  EXPECT_NE(found.output.find("Config("), std::string::npos);
-  const auto missing = describe(alone);
-  EXPECT_NE(missing.status, 0);
-  EXPECT_NE(missing.errors.find(std::string(VASQUIL_MODULE_FILE) + ": cannot load module"),
-            std::string::npos)
+  // Not on a terminal: nothing.
+  EXPECT_EQ(RunVasquil({folder + "/in.png", folder + "/out.png"}).errors, "");
+}
+
+// The module is found beside the program, or where an install puts it.
+TEST(ProgramPicture, FindsTheModuleBesideTheProgramOrInstalled) {
+  const std::string alone = FreshFolder("program-alone");
+  const std::string beside = FreshFolder("program-with-module");
+  const std::string installed = FreshFolder("program-installed");
+  fs::create_directories(installed + "/bin");
+  fs::create_directories(installed + "/lib/vasquil");
+  const std::string program = fs::path(VASQUIL_PROGRAM_PATH).filename().string();
+  for (const std::string& folder : {alone, beside, installed + "/bin"}) {
+    fs::copy_file(VASQUIL_PROGRAM_PATH, folder + "/" + program);
+  }
+  fs::copy_file(VASQUIL_MODULE_PATH, beside + "/vasquil.so");
+  fs::copy_file(VASQUIL_MODULE_PATH, installed + "/lib/vasquil/vasquil.so");
+  for (const std::string& folder : {beside, installed + "/bin"}) {
+    const auto found = vasquil_test::RunProgram(folder + "/" + program, {"--describe"});
+    EXPECT_EQ(found.status, 0) << folder << ": " << found.errors;
+    EXPECT_NE(found.output.find("Config("), std::string::npos) << folder;
+  }
+  const auto missing = vasquil_test::RunProgram(alone + "/" + program, {"--describe"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.errors.find("vasquil.so: cannot load module"), std::string::npos)
       << missing.errors;
 }
 

@@ -1,6 +1,9 @@
 #include "program_under_test.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,24 +17,9 @@
 namespace vasquil_test {
 namespace fs = std::filesystem;
 
-namespace {
-
-// A Windows program's text streams end lines with "\r\n".
-std::string UnixLineEnds(std::string text) {
-  size_t to = 0;
-  for (size_t from = 0; from < text.size(); ++from) {
-    if (text[from] == '\r' && from + 1 < text.size() && text[from + 1] == '\n') continue;
-    text[to++] = text[from];
-  }
-  text.resize(to);
-  return text;
-}
-
-}  // namespace
-
 ProgramRun RunVasquil(const std::vector<std::string>& arguments,
                       const std::vector<std::string>* environment) {
-  return RunProgram((fs::current_path() / VASQUIL_PROGRAM_FILE).string(), arguments, environment);
+  return RunProgram(VASQUIL_PROGRAM_PATH, arguments, environment);
 }
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -47,14 +35,72 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     ADD_FAILURE() << "cannot run " << command[0] << ": " << error;
     return run;
   }
-  run.output = UnixLineEnds(child->ReadAll());
+  run.output = child->ReadAll();
   run.status = child->Wait();
-  run.errors = UnixLineEnds(child->errorOutput());
+  run.errors = child->errorOutput();
   return run;
 }
 
+ProgramRun RunVasquilOnTerminal(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {VASQUIL_PROGRAM_PATH};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : command) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  ProgramRun run;
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid < 0) {
+    ADD_FAILURE() << "no terminal to run on";
+    return run;
+  }
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(terminal, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // EIO once the program has closed its side
+    run.errors.append(buffer, static_cast<size_t>(got));
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Ffmpeg(const std::vector<std::string>& arguments, const std::string& input) {
+  std::vector<std::string> command = arguments;
+  if (command[0] == "ffmpeg") command.insert(command.begin() + 1, {"-v", "error", "-y"});
+  vasquil_cli::ChildProcess::StartFailure failure;
+  std::string error;
+  auto child = vasquil_cli::ChildProcess::Start(
+      command, {.feedInput = !input.empty(), .readOutput = true}, &failure, &error);
+  if (!child) {
+    ADD_FAILURE() << error;
+    return "";
+  }
+  std::thread feeder;
+  if (!input.empty()) {
+    feeder = std::thread([&] {
+      child->WriteAll(input.data(), input.size());
+      child->CloseInput();
+    });
+  }
+  std::string output = child->ReadAll();
+  if (feeder.joinable()) feeder.join();
+  const int status = child->Wait();
+  std::string shown;
+  for (const std::string& argument : command) shown += argument + " ";
+  EXPECT_EQ(status, 0) << shown << "\n" << child->errorOutput();
+  return output;
+}
+
 std::string FreshFolder(const std::string& name) {
-  const fs::path folder = fs::current_path() / "cli-test-files" / name;
+  const fs::path folder = fs::path(VASQUIL_TEST_FILES) / name;
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder.string();
@@ -80,46 +126,77 @@ std::string ReadBytes(const std::string& path) {
   return bytes.str();
 }
 
-vasquil_cli::Picture NoisyTestPicture(int32_t width, int32_t height, bool withAlpha,
-                                      uint64_t seed) {
+TestPicture NoisyTestPicture(int32_t width, int32_t height, bool withAlpha, uint64_t seed) {
   const auto words = NoisyPicture(width, height, 40, seed);
-  vasquil_cli::Picture picture{width, height, withAlpha, {}};
+  TestPicture picture{width, height, {}};
   for (uint32_t word : words) {
-    for (int shift : {0, 8, 16}) picture.bgra.push_back(static_cast<uint8_t>(word >> shift));
-    picture.bgra.push_back(withAlpha ? static_cast<uint8_t>(word >> 24) : 255);
+    for (int shift : {0, 8, 16}) picture.bgra.push_back(static_cast<char>(word >> shift));
+    picture.bgra.push_back(withAlpha ? static_cast<char>(word >> 24) : static_cast<char>(255));
   }
   return picture;
 }
 
-vasquil_cli::Picture CleanedByHost(const vasquil_cli::Picture& source, int32_t threshold,
-                                   int32_t spacing) {
+void WritePictureFile(const std::string& path, const TestPicture& picture,
+                      const std::string& pixelFormat, const std::vector<std::string>& extra) {
+  std::vector<std::string> arguments = {
+      "ffmpeg",
+      "-f",
+      "rawvideo",
+      "-pix_fmt",
+      "bgra",
+      "-s",
+      std::to_string(picture.width) + "x" + std::to_string(picture.height),
+      "-i",
+      "pipe:0",
+      "-frames:v",
+      "1",
+      "-pix_fmt",
+      pixelFormat};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  arguments.push_back(path);
+  Ffmpeg(arguments, picture.bgra);
+}
+
+std::vector<std::string> DecodedFrames(const std::string& path, int32_t width, int32_t height) {
+  const std::string bytes =
+      Ffmpeg({"ffmpeg", "-i", path, "-f", "rawvideo", "-pix_fmt", "bgra", "pipe:1"});
+  const size_t frameBytes = size_t{4} * size_t(width) * size_t(height);
+  EXPECT_EQ(bytes.size() % frameBytes, 0u) << path;
+  std::vector<std::string> frames;
+  for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+    frames.push_back(bytes.substr(at, frameBytes));
+  }
+  return frames;
+}
+
+TestPicture CleanedByHost(const TestPicture& source, int32_t threshold, int32_t spacing) {
   vhost::FilterInstance configured(ModuleUnderTest());
   std::string error;
   EXPECT_TRUE(configured.CallScriptMethod("Config", {threshold, spacing}, &error)) << error;
 
   const int32_t w = source.width, h = source.height;
-  auto byteAt = [&](const vasquil_cli::Picture& picture, int32_t row, int32_t column, int b) {
-    return picture.bgra[(static_cast<size_t>(row) * w + column) * 4 + b];
+  auto byteAt = [&](int32_t row, int32_t column, int b) {
+    return static_cast<uint8_t>(source.bgra[(static_cast<size_t>(row) * w + column) * 4 + b]);
   };
   // Frame row r is the picture's row h - 1 - r.
   std::vector<uint32_t> frame(static_cast<size_t>(w) * h);
   for (int32_t r = 0; r < h; ++r) {
     for (int32_t k = 0; k < w; ++k) {
       const int32_t row = h - 1 - r;
-      frame[static_cast<size_t>(r) * w + k] =
-          byteAt(source, row, k, 0) | byteAt(source, row, k, 1) << 8 |
-          byteAt(source, row, k, 2) << 16 | uint32_t{byteAt(source, row, k, 3)} << 24;
+      frame[static_cast<size_t>(r) * w + k] = byteAt(row, k, 0) | byteAt(row, k, 1) << 8 |
+                                              byteAt(row, k, 2) << 16 |
+                                              uint32_t{byteAt(row, k, 3)} << 24;
     }
   }
   const auto cleaned = CleanThroughHost(frame, w, h, configured.settings());
-  vasquil_cli::Picture result = source;
+  TestPicture result = source;
   for (int32_t r = 0; r < h; ++r) {
     for (int32_t k = 0; k < w; ++k) {
       const uint32_t word = cleaned[static_cast<size_t>(r) * w + k];
-      uint8_t* to = &result.bgra[(static_cast<size_t>(h - 1 - r) * w + k) * 4];
-      to[0] = static_cast<uint8_t>(word);
-      to[1] = static_cast<uint8_t>(word >> 8);
-      to[2] = static_cast<uint8_t>(word >> 16);
+      char* to = &result.bgra[(static_cast<size_t>(h - 1 - r) * w + k) * 4];
+      to[0] = static_cast<char>(word);
+      to[1] = static_cast<char>(word >> 8);
+      to[2] = static_cast<char>(word >> 16);
     }
   }
   return result;

@@ -1,12 +1,11 @@
-// The vasquil program of this build, run as a user runs it, and what it
-// should give, worked out through our own host library.
+// The vasquil program of this build, run as a user runs it on files made
+// here with ffmpeg, and what it should give, worked out through our own
+// host library.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "picture_file.h"
 
 namespace vasquil_test {
 
@@ -23,22 +22,43 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 // The program of this build, in the build folder.
 ProgramRun RunVasquil(const std::vector<std::string>& arguments,
                       const std::vector<std::string>* environment = nullptr);
+// The program with its error stream on a terminal of its own; returns what
+// the terminal showed.
+ProgramRun RunVasquilOnTerminal(const std::vector<std::string>& arguments);
 
-// A fresh, empty folder for one test's files.
+// ffmpeg (or ffprobe) with these arguments; fails the test when it fails.
+// Returns its standard output. `input` goes to its standard input.
+std::string Ffmpeg(const std::vector<std::string>& arguments, const std::string& input = "");
+
+// A fresh, empty folder for one test's files, under the build tree.
 std::string FreshFolder(const std::string& name);
-// The files in a folder, by name.
+// The files in a folder, by name, hidden ones included.
 std::vector<std::string> FilesIn(const std::string& folder);
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 
-// A picture of smooth gradients with noise, in the tool's row layout.
-vasquil_cli::Picture NoisyTestPicture(int32_t width, int32_t height, bool withAlpha, uint64_t seed);
+// Rows top first, 4 bytes a pixel: blue, green, red, alpha.
+struct TestPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::string bgra;
+};
+
+// Smooth gradients with noise; opaque unless `withAlpha`.
+TestPicture NoisyTestPicture(int32_t width, int32_t height, bool withAlpha, uint64_t seed);
+
+// Writes the picture with ffmpeg into `path`, in `pixelFormat` (by the
+// name's extension, or with the extra arguments given).
+void WritePictureFile(const std::string& path, const TestPicture& picture,
+                      const std::string& pixelFormat, const std::vector<std::string>& extra = {});
+
+// Every frame of a file as ffmpeg decodes it to blue, green, red, alpha.
+std::vector<std::string> DecodedFrames(const std::string& path, int32_t width, int32_t height);
 
 // What the host gives for a picture under the settings that the module's
 // Config(threshold, spacing) sets: rows turned into a bottom-up frame of
 // pixel words, cleaned by a new instance, and turned back, with the source's
 // alpha where the filter blended.
-vasquil_cli::Picture CleanedByHost(const vasquil_cli::Picture& source, int32_t threshold,
-                                   int32_t spacing);
+TestPicture CleanedByHost(const TestPicture& source, int32_t threshold, int32_t spacing);
 
 }  // namespace vasquil_test

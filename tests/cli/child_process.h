@@ -1,5 +1,6 @@
-// A program run beside us with its standard streams as pipes: the way the
-// tool drives ffmpeg, always from an argument vector and never a shell.
+// A program run beside the tests with its standard streams as pipes: the
+// tool itself and ffmpeg's programs, always from an argument vector and
+// never a shell.
 #pragma once
 
 #include <cstddef>
@@ -37,10 +38,17 @@ class ChildProcess {
   size_t ReadFull(void* data, size_t size);
   std::string ReadAll();
   void CloseInput();
+#if !defined(_WIN32)
+  // Sends the child a signal, as a user pressing Ctrl-C or a system
+  // shutting down would.
+  void Signal(int number);
+#endif
   // The exit status; -1 when the child ended by a signal or cannot be waited for.
   int Wait();
   // The child's error stream, after Wait(); its last line says most.
-  const std::string& errorOutput() const { return errorOutput_; }
+  const std::string& errorOutput() const {
+    return errorOutput_;
+  }
   std::string LastErrorLine() const;
 
  private:

@@ -345,6 +345,10 @@ int ChildProcess::Wait() {
   return status_;
 }
 
+void ChildProcess::Signal(int number) {
+  if (!waited_ && pid_ > 0) kill(pid_, number);
+}
+
 ChildProcess::~ChildProcess() {
   if (!waited_ && pid_ > 0) kill(pid_, SIGTERM);
   Wait();

@@ -1,0 +1,279 @@
+#include "clean_run.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include "frame_layout.h"
+#include "media_output.h"
+#include "ordered_workers.h"
+#include "output_names.h"
+#include "pending_output.h"
+#include "pixel_conversion.h"
+#include "printable_text.h"
+#include "progress_line.h"
+#include "side_by_side.h"
+
+namespace vasquil_cli {
+namespace {
+
+// What travels with one frame from the decoder to the encoder.
+struct MediaFrame {
+  Frame decoded{av_frame_alloc()};
+  Frame encoded;
+  Frame sideBySide;
+  std::vector<Packet> others;  // packets of other streams read before this frame
+  int64_t blended = 0;
+  const uint8_t* cleanedRows = nullptr;  // in the cleaning worker's own frame
+  std::string failure;                   // why this frame cannot be written, if it cannot
+};
+
+// Each worker's own conversions.
+struct WorkerTools {
+  PixelConverter toRows;
+  PixelConverter toOutput;
+  PixelConverter toSideBySide;
+};
+
+MediaFrame& MediaOf(FrameSlot& slot) {
+  if (!slot.media) slot.media = std::make_shared<MediaFrame>();
+  return *static_cast<MediaFrame*>(slot.media.get());
+}
+
+std::string PictureNames() {
+  return ".png, .bmp, .tif, .webp or .jpg";
+}
+
+}  // namespace
+
+uint64_t BytesPerJob(int width, int height, bool sideBySide) {
+  const uint64_t pixels = uint64_t(width) * uint64_t(height);
+  // Two slots a worker, each with the decoded frame and the encoder's (up to
+  // 8 bytes a pixel each, for 16-bit input), and side by side the combined
+  // rows and their encoder's frame at twice the width; and the worker's own
+  // two frames and the module's.
+  const uint64_t slot = pixels * (sideBySide ? 16 + 24 : 16);
+  return 2 * slot + pixels * 12;
+}
+
+bool CleanFile(const CommandLine& commandLine, MediaInput& input,
+               std::vector<FrameCleaner>& cleaners, RunResult* result, std::string* error) {
+  const std::string inputName = Printable(commandLine.input);
+  const std::string outputName = Printable(commandLine.output);
+  const bool pictureOut = IsPictureName(commandLine.output);
+  const bool wantSideBySide = !commandLine.sideBySide.empty();
+  const bool sideBySidePicture = wantSideBySide && IsPictureName(commandLine.sideBySide);
+  if (input.isPicture()) {
+    for (const std::string* name : {&commandLine.output, &commandLine.sideBySide}) {
+      if (!name->empty() && !IsPictureName(*name)) {
+        *error = Printable(*name) + ": a picture is written as " + PictureNames();
+        result->failureStatus = 2;
+        return false;
+      }
+    }
+  }
+
+  PendingOutput output(commandLine.output);
+  std::unique_ptr<PendingOutput> sideBySide;
+  if (!output.Create(error)) return false;
+  if (wantSideBySide) {
+    sideBySide = std::make_unique<PendingOutput>(commandLine.sideBySide);
+    if (!sideBySide->Create(error)) return false;
+  }
+
+  const int width = input.decoder()->width, height = input.decoder()->height;
+  std::unique_ptr<VideoOutput> video, sideBySideVideo;
+  if (!pictureOut) {
+    video = VideoOutput::Open(commandLine.output, output.temporary(), input, width,
+                              commandLine.videoCodec, true, error);
+    if (!video) return false;
+  }
+  if (wantSideBySide && !sideBySidePicture) {
+    sideBySideVideo = VideoOutput::Open(commandLine.sideBySide, sideBySide->temporary(), input,
+                                        width * 2, commandLine.videoCodec, true, error);
+    if (!sideBySideVideo) return false;
+  }
+
+  const size_t frameBytes = size_t(width) * size_t(height) * 4;
+  const ptrdiff_t stride = ptrdiff_t(width) * 4;
+  std::vector<WorkerTools> tools(cleaners.size());
+  const int64_t total = input.videoStream()->nb_frames;
+  ProgressLine progress(stderr, pictureOut ? 0 : total);
+  const bool showProgress = !input.isPicture();
+
+  std::string readError, writeError;
+  std::vector<Packet> tail;  // packets read after the last frame
+  // What the pictures are written from: the first frame's cleaned rows and
+  // both side by side, and its colour tags.
+  const uint8_t* pictureRows = nullptr;
+  std::vector<uint8_t> sideBySideRows;
+  Frame firstTags(av_frame_alloc());
+  AVPixelFormat inputFormat = input.decoder()->pix_fmt;
+  int64_t written = 0;
+
+  FrameSteps steps;
+  steps.read = [&](FrameSlot& slot) {
+    MediaFrame& media = MediaOf(slot);
+    av_frame_unref(media.decoded.get());
+    media.others.clear();
+    // A picture is its first frame.
+    if (input.isPicture() && slot.index >= 1) return false;
+    const MediaInput::Step step = input.Next(media.decoded.get(), &media.others, &readError);
+    if (step != MediaInput::Step::kFrame) {
+      for (Packet& packet : media.others) tail.push_back(std::move(packet));
+      media.others.clear();
+      return false;
+    }
+    const AVFrame* frame = media.decoded.get();
+    if (frame->width != width || frame->height != height) {
+      readError = inputName + ": the picture size changes at frame " +
+                  std::to_string(slot.index + 1) + " (" + std::to_string(width) + "x" +
+                  std::to_string(height) + " to " + std::to_string(frame->width) + "x" +
+                  std::to_string(frame->height) + ")";
+      return false;
+    }
+    if (pictureOut && slot.index >= 1) {
+      readError = outputName + ": " + inputName +
+                  " has more than one frame; a video is written as a video file (.mkv, .mp4, ...)";
+      result->failureStatus = 2;
+      return false;
+    }
+    return true;
+  };
+  steps.clean = [&](unsigned worker, FrameSlot& slot) {
+    MediaFrame& media = MediaOf(slot);
+    WorkerTools& own = tools[worker];
+    const AVFrame* decoded = media.decoded.get();
+    media.failure.clear();
+    auto unconverted = [&](const std::string& name, int format) {
+      const char* formatName = av_get_pix_fmt_name(static_cast<AVPixelFormat>(format));
+      media.failure = name + ": cannot convert frame " + std::to_string(slot.index + 1) +
+                      (formatName != nullptr ? std::string(" (") + formatName + ")" : "");
+    };
+    // The decoded frame goes straight into the host's frame, and the
+    // encoder's frame is filled straight from the cleaned one.
+    FrameCleaner& cleaner = cleaners[worker];
+    uint8_t* rows = cleaner.SourceRows(width, height);
+    const ptrdiff_t rowsStride = cleaner.rowStride();
+    if (decoded->format == AV_PIX_FMT_BGRA) {
+      CopyRows(decoded->data[0], decoded->linesize[0], rows, rowsStride, width, height);
+    } else if (!own.toRows.ToBgra(decoded, rows, rowsStride)) {
+      unconverted(inputName, decoded->format);
+      return;
+    }
+    media.blended = cleaner.Clean();
+    const uint8_t* cleanedRows = cleaner.CleanedRows();
+    const ptrdiff_t cleanedStride = rowsStride;
+    media.cleanedRows = cleanedRows;
+    if (video) {
+      media.encoded = video->NewFrame();
+      if (!media.encoded) return;
+      AVFrame* out = media.encoded.get();
+      out->pts = decoded->best_effort_timestamp;
+      if (out->format == AV_PIX_FMT_BGRA) {
+        CopyRows(cleanedRows, cleanedStride, out->data[0], out->linesize[0], width, height);
+      } else if (!own.toOutput.FromBgra(cleanedRows, cleanedStride, out)) {
+        unconverted(outputName, out->format);
+        return;
+      }
+    }
+    if (wantSideBySide && (sideBySideVideo || slot.index == 0)) {
+      slot.sideBySide.resize(frameBytes * 2);
+      PlaceSideBySide(rows, rowsStride, cleanedRows, cleanedStride, width, height,
+                      slot.sideBySide.data(), stride * 2);
+      if (sideBySideVideo) {
+        media.sideBySide = sideBySideVideo->NewFrame();
+        if (!media.sideBySide) return;
+        media.sideBySide->pts = decoded->best_effort_timestamp;
+        if (!own.toSideBySide.FromBgra(slot.sideBySide.data(), stride * 2,
+                                       media.sideBySide.get())) {
+          unconverted(Printable(commandLine.sideBySide), media.sideBySide->format);
+        }
+      }
+    }
+  };
+  steps.write = [&](FrameSlot& slot) {
+    MediaFrame& media = MediaOf(slot);
+    if (!media.failure.empty()) {
+      writeError = media.failure;
+      return false;
+    }
+    for (const Packet& packet : media.others) {
+      if (video && !video->WritePacket(packet.get(), &writeError)) return false;
+      if (sideBySideVideo && !sideBySideVideo->WritePacket(packet.get(), &writeError)) return false;
+    }
+    media.others.clear();
+    if (video) {
+      if (!media.encoded) {
+        writeError = outputName + ": out of memory";
+        return false;
+      }
+      if (!video->WriteFrame(media.encoded.get(), &writeError)) return false;
+      media.encoded.reset();
+    }
+    if (sideBySideVideo) {
+      if (!media.sideBySide) {
+        writeError = Printable(commandLine.sideBySide) + ": out of memory";
+        return false;
+      }
+      if (!sideBySideVideo->WriteFrame(media.sideBySide.get(), &writeError)) return false;
+      media.sideBySide.reset();
+    }
+    if (slot.index == 0) {
+      av_frame_copy_props(firstTags.get(), media.decoded.get());
+      inputFormat = static_cast<AVPixelFormat>(media.decoded->format);
+      // Only the first frame is written as a picture. Its cleaned rows stay
+      // in the worker's frame: a picture's run reads no second frame (one
+      // would end it), so no worker cleans another. The side-by-side rows
+      // move out of the slot, which gets fresh ones should another frame come.
+      if (pictureOut) pictureRows = media.cleanedRows;
+      if (sideBySidePicture) sideBySideRows = std::move(slot.sideBySide);
+    }
+    av_frame_unref(media.decoded.get());
+    result->blended += media.blended;
+    result->pixels += int64_t(width) * height;
+    ++written;
+    if (showProgress) progress.Update(written);
+    return true;
+  };
+  const unsigned workers = static_cast<unsigned>(cleaners.size());
+  const bool wroteAll = RunInOrder(workers, steps);
+  if (showProgress) progress.Finish();
+  result->frames = written;
+  if (!readError.empty()) {
+    *error = readError;
+    return false;
+  }
+  if (!wroteAll) {
+    *error = writeError;
+    return false;
+  }
+  if (written == 0) {
+    *error = input.NoFrameText();
+    return false;
+  }
+  for (const Packet& packet : tail) {
+    if (video && !video->WritePacket(packet.get(), error)) return false;
+    if (sideBySideVideo && !sideBySideVideo->WritePacket(packet.get(), error)) return false;
+  }
+  if (video && !video->Finish(error)) return false;
+  if (sideBySideVideo && !sideBySideVideo->Finish(error)) return false;
+  if (pictureOut &&
+      !WritePicture(output.temporary(), commandLine.output, pictureRows, TopFirstStride(width),
+                    width, height, inputFormat, firstTags.get(), error)) {
+    return false;
+  }
+  if (sideBySidePicture &&
+      !WritePicture(sideBySide->temporary(), commandLine.sideBySide, sideBySideRows.data(),
+                    stride * 2, width * 2, height, inputFormat, firstTags.get(), error)) {
+    return false;
+  }
+  if (!output.Commit(error)) return false;
+  return !sideBySide || sideBySide->Commit(error);
+}
+
+}  // namespace vasquil_cli

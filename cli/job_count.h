@@ -1,0 +1,24 @@
+// How many frames to clean at once when the user does not say: one per
+// processor this process may run on, and no more than a quarter of the
+// memory it may use holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vasquil_cli {
+
+// The processors in the affinity mask, fewer under a cgroup's CPU quota.
+unsigned UsableProcessors();
+
+// The machine's memory, or a cgroup's limit where that is lower.
+uint64_t UsableMemory();
+
+// `bytesPerJob`: the memory one more job keeps in flight.
+unsigned DefaultJobs(uint64_t bytesPerJob);
+
+// A cgroup quota as the kernel writes it: "max 100000" or "150000 100000"
+// (version 2), or the two numbers of version 1; 0 when there is no limit.
+unsigned ProcessorsInQuota(const std::string& quota);
+
+}  // namespace vasquil_cli

@@ -1,0 +1,355 @@
+#include "media_input.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "frame_layout.h"
+#include "library_log.h"
+#include "printable_text.h"
+
+namespace vasquil_cli {
+namespace {
+
+// Decoders check what they can and log every error they meet; the tool
+// counts those as damage. (Stopping them at the first error would also
+// refuse valid files that carry a tag a decoder does not know.)
+constexpr int kStrictDecoding = AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_BUFFER;
+
+// Demuxers such as playlists, concatenations and image sequences open
+// further files by name; the tool reads only the file it was given.
+int RefuseFurtherFiles(AVFormatContext* format, AVIOContext**, const char*, int, AVDictionary**) {
+  *static_cast<bool*>(format->opaque) = true;
+  return AVERROR(EPERM);
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string TooLargeText(const std::string& path, int64_t width, int64_t height) {
+  return path + ": " + std::to_string(width) + "x" + std::to_string(height) +
+         " is too large for a frame (fewer than " + std::to_string(kFramePixelLimit) + " pixels)";
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", seconds);
+  return text;
+}
+
+// Whether a picture format starts with a signature that a demuxer of its
+// own recognizes (PNG, JPEG, BMP, TIFF, WebP, ...), as opposed to formats
+// such as TGA that only their name tells apart. The demuxers that read one
+// picture by its content are named after the codec or its MIME subtype.
+bool HasSignature(AVCodecID codec) {
+  std::vector<std::string> names = {avcodec_get_name(codec)};
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
+  if (descriptor != nullptr && descriptor->mime_types != nullptr) {
+    for (const char* const* mime = descriptor->mime_types; *mime != nullptr; ++mime) {
+      const std::string type = *mime;
+      if (type.rfind("image/", 0) == 0) names.push_back(type.substr(6));
+    }
+  }
+  for (const std::string& format : names) {
+    if (av_find_input_format((format + "_pipe").c_str()) != nullptr) return true;
+  }
+  return false;
+}
+
+// The demuxer for this file, as ffmpeg chooses it, except that a picture
+// format found by the name alone (which would read a numbered sequence of
+// files) becomes the same format read from just this file; and a file whose
+// name promises a picture with a signature it lacks is no picture. Null
+// when nothing reads it.
+const AVInputFormat* FindFormat(AVIOContext* file, const std::string& path,
+                                const std::string& url) {
+  const AVInputFormat* format = nullptr;
+  if (av_probe_input_buffer2(file, &format, url.c_str(), nullptr, 0, 0) < 0 || format == nullptr) {
+    return nullptr;
+  }
+  if (!(format->flags & AVFMT_NOFILE)) return format;
+  // The name won: look at the content alone (the probe put back what it read).
+  const AVInputFormat* byContent = nullptr;
+  const int score = av_probe_input_buffer2(file, &byContent, nullptr, nullptr, 0, 0);
+  // A damaged picture still looks like one to the demuxer of its kind, if
+  // less sure; any other demuxer must be sure.
+  if (score > 0 && byContent != nullptr && !(byContent->flags & AVFMT_NOFILE) &&
+      (score > AVPROBE_SCORE_RETRY || EndsWith(byContent->name, "_pipe"))) {
+    return byContent;
+  }
+  const AVCodecID codec = av_guess_codec(av_guess_format("image2", nullptr, nullptr), nullptr,
+                                         path.c_str(), nullptr, AVMEDIA_TYPE_VIDEO);
+  if (codec == AV_CODEC_ID_NONE || HasSignature(codec)) return nullptr;
+  return av_find_input_format("image2pipe");
+}
+
+}  // namespace
+
+MediaInput::~MediaInput() {
+  av_packet_free(&packet_);
+  avcodec_free_context(&decoder_);
+  avformat_close_input(&format_);
+  // Opened by avio_open2: closing frees its buffer and the file as well.
+  avio_closep(&io_);
+}
+
+std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepGoing,
+                                             std::string* error) {
+  const std::string name = Printable(path);
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    *error = name + (errno == ENOENT ? ": no such file"
+                                     : ": cannot read (" + std::string(std::strerror(errno)) + ")");
+    return nullptr;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    *error = name + ": is a folder, not a picture or video";
+    return nullptr;
+  }
+
+  std::unique_ptr<MediaInput> input(new MediaInput);
+  input->path_ = name;
+  input->keepGoing_ = keepGoing;
+  const int64_t errorsBefore = ReadingErrorCount();
+
+  // The file protocol alone, and the name as it is: "file:" stops a name
+  // such as "http:x" or "concat:a|b" from being taken as another protocol.
+  const std::string url = "file:" + path;
+  AVDictionary* ioOptions = nullptr;
+  av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
+  AVIOContext* file = nullptr;
+  int result = avio_open2(&file, url.c_str(), AVIO_FLAG_READ, nullptr, &ioOptions);
+  av_dict_free(&ioOptions);
+  if (result < 0) {
+    *error = name + ": cannot read (" + AvErrorText(result) + ")";
+    return nullptr;
+  }
+  input->io_ = file;
+
+  const AVInputFormat* format = FindFormat(file, path, url);
+  if (format == nullptr) {
+    *error = name + ": not a picture or video";
+    return nullptr;
+  }
+
+  AVFormatContext* context = avformat_alloc_context();
+  if (context == nullptr) {
+    *error = name + ": out of memory";
+    return nullptr;
+  }
+  context->pb = file;
+  context->flags |= AVFMT_FLAG_CUSTOM_IO;
+  context->io_open = RefuseFurtherFiles;
+  context->opaque = &input->triedFurtherFiles_;
+  context->protocol_whitelist = av_strdup("file");
+  context->error_recognition = kStrictDecoding;
+  result = avformat_open_input(&context, url.c_str(), format, nullptr);
+  if (result < 0) {
+    *error = input->triedFurtherFiles_
+                 ? name + ": refers to other files (a playlist or list); give the media file itself"
+                 : name + ": not a picture or video (" + AvErrorText(result) + ")";
+    return nullptr;
+  }
+  input->format_ = context;
+  input->isPicture_ = EndsWith(context->iformat->name, "pipe");
+
+  // The probe decodes a little: with the frame limit, so that a header that
+  // declares a huge picture is refused before its memory is reserved.
+  std::vector<AVDictionary*> probeOptions(context->nb_streams, nullptr);
+  for (AVDictionary*& options : probeOptions) {
+    av_dict_set_int(&options, "max_pixels", kFramePixelLimit - 1, 0);
+  }
+  result = avformat_find_stream_info(context, probeOptions.data());
+  for (AVDictionary*& options : probeOptions) av_dict_free(&options);
+  if (input->triedFurtherFiles_) {
+    *error = name + ": refers to other files (a playlist or list); give the media file itself";
+    return nullptr;
+  }
+  if (result < 0) {
+    *error = name + ": not a picture or video (" + AvErrorText(result) + ")";
+    return nullptr;
+  }
+
+  for (unsigned i = 0; i < context->nb_streams; ++i) {
+    const AVStream* stream = context->streams[i];
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+        !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+      input->videoIndex_ = static_cast<int>(i);
+      break;
+    }
+  }
+  if (input->videoIndex_ < 0) {
+    *error = name + ": not a picture or video (no video stream)";
+    return nullptr;
+  }
+  const AVCodecParameters* parameters = context->streams[input->videoIndex_]->codecpar;
+  if (parameters->width > 0 && parameters->height > 0 &&
+      !FitsInFrame(parameters->width, parameters->height)) {
+    *error = TooLargeText(name, parameters->width, parameters->height);
+    return nullptr;
+  }
+  const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+  if (codec == nullptr) {
+    *error = name + ": no decoder for its " + avcodec_get_name(parameters->codec_id) + " video";
+    return nullptr;
+  }
+  input->decoder_ = avcodec_alloc_context3(codec);
+  input->packet_ = av_packet_alloc();
+  if (input->decoder_ == nullptr || input->packet_ == nullptr) {
+    *error = name + ": out of memory";
+    return nullptr;
+  }
+  avcodec_parameters_to_context(input->decoder_, parameters);
+  input->decoder_->pkt_timebase = context->streams[input->videoIndex_]->time_base;
+  input->decoder_->max_pixels = kFramePixelLimit - 1;
+  input->decoder_->err_recognition = kStrictDecoding;
+  input->decoder_->thread_count = 0;
+  result = avcodec_open2(input->decoder_, codec, nullptr);
+  if (result < 0) {
+    *error = name + ": cannot decode its " + avcodec_get_name(parameters->codec_id) + " video (" +
+             AvErrorText(result) + ")";
+    return nullptr;
+  }
+  input->errorsSeen_ = errorsBefore;
+  return input;
+}
+
+std::string MediaInput::DamagedText() const {
+  if (isPicture_) return path_ + ": damaged or cut short";
+  return path_ + ": damaged or cut short after frame " + std::to_string(framesDecoded_);
+}
+
+bool MediaInput::Damaged(std::string* error) {
+  int64_t width = 0, height = 0;
+  if (RefusedPictureSize(&width, &height)) {
+    *error = TooLargeText(path_, width, height);
+    return true;
+  }
+  if (!keepGoing_) {
+    *error = DamagedText();
+    return true;
+  }
+  ++damageEvents_;
+  return false;
+}
+
+bool MediaInput::CheckWhole(std::string* error) {
+  if (isPicture_ || format_->duration == AV_NOPTS_VALUE || format_->duration <= 0 ||
+      format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
+    return true;
+  }
+  // The streams should reach the length the file states, give or take the
+  // rounding of its last packets.
+  const double stated = static_cast<double>(format_->duration) / AV_TIME_BASE;
+  const double shortfall = stated - endSeconds_;
+  if (shortfall <= std::max(0.5, 0.05 * stated)) return true;
+  missingSeconds_ = shortfall;
+  if (!keepGoing_) {
+    *error = DamagedText() + " (it ends " + Seconds(shortfall) + " before its stated length of " +
+             Seconds(stated) + ")";
+    return false;
+  }
+  return true;
+}
+
+MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others, std::string* error) {
+  for (;;) {
+    if (ended_) return Step::kEnd;
+    int result = avcodec_receive_frame(decoder_, frame);
+    const int64_t errors = ReadingErrorCount();
+    const bool newErrors = errors != errorsSeen_;
+    errorsSeen_ = errors;
+    if (result == 0) {
+      if (newErrors || frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT)) {
+        if (Damaged(error)) return Step::kFailed;
+      }
+      if (!FitsInFrame(frame->width, frame->height)) {
+        *error = TooLargeText(path_, frame->width, frame->height);
+        return Step::kFailed;
+      }
+      ++framesDecoded_;
+      return Step::kFrame;
+    }
+    if (newErrors && Damaged(error)) return Step::kFailed;
+    if (result == AVERROR_EOF) {
+      ended_ = true;
+      return CheckWhole(error) ? Step::kEnd : Step::kFailed;
+    }
+    if (result != AVERROR(EAGAIN)) {
+      if (result == AVERROR(ENOMEM)) {
+        *error =
+            path_ + ": out of memory while decoding frame " + std::to_string(framesDecoded_ + 1);
+        return Step::kFailed;
+      }
+      if (!newErrors && Damaged(error)) return Step::kFailed;
+      if (draining_) {
+        ended_ = true;
+        return Step::kEnd;
+      }
+      continue;
+    }
+    if (draining_) {
+      ended_ = true;
+      return Step::kEnd;
+    }
+
+    result = av_read_frame(format_, packet_);
+    if (result < 0) {
+      if (result != AVERROR_EOF) {
+        if (Damaged(error)) return Step::kFailed;
+      }
+      draining_ = true;
+      avcodec_send_packet(decoder_, nullptr);
+      continue;
+    }
+    const AVStream* stream = format_->streams[packet_->stream_index];
+    const int64_t time = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+    if (time != AV_NOPTS_VALUE) {
+      const double start =
+          format_->start_time != AV_NOPTS_VALUE ? double(format_->start_time) / AV_TIME_BASE : 0;
+      const double end =
+          double(time + std::max<int64_t>(packet_->duration, 0)) * av_q2d(stream->time_base) -
+          start;
+      endSeconds_ = std::max(endSeconds_, end);
+    }
+    if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
+      if (Damaged(error)) {
+        av_packet_unref(packet_);
+        return Step::kFailed;
+      }
+    }
+    if (packet_->stream_index != videoIndex_) {
+      others->emplace_back(av_packet_clone(packet_));
+      av_packet_unref(packet_);
+      continue;
+    }
+    result = avcodec_send_packet(decoder_, packet_);
+    av_packet_unref(packet_);
+    if (result < 0 && result != AVERROR(EAGAIN)) {
+      if (result == AVERROR(ENOMEM)) {
+        *error =
+            path_ + ": out of memory while decoding frame " + std::to_string(framesDecoded_ + 1);
+        return Step::kFailed;
+      }
+      if (Damaged(error)) return Step::kFailed;
+    }
+  }
+}
+
+std::string MediaInput::LossReport() const {
+  if (damageEvents_ == 0 && missingSeconds_ == 0) return "";
+  auto count = [](int64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::string report =
+      path_ + ": damaged; kept going: " + count(framesDecoded_, "frame", "frames") + " cleaned, " +
+      count(damageEvents_, "decoding error", "decoding errors") + " passed over";
+  if (missingSeconds_ > 0) report += ", the file ends " + Seconds(missingSeconds_) + " early";
+  return report;
+}
+
+}  // namespace vasquil_cli

@@ -1,0 +1,81 @@
+// One input file read with libavformat and its first video stream decoded
+// with libavcodec: pictures and videos alike (a picture is a file with one
+// frame). The file is opened once, as exactly the file named: no other
+// protocol, no image-sequence pattern, no file that the input names.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace vasquil_cli {
+
+struct PacketDeleter {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
+
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
+
+class MediaInput {
+ public:
+  // `keepGoing`: decoding errors are counted and skipped instead of ending
+  // the run. On failure `error` names the file and says why.
+  static std::unique_ptr<MediaInput> Open(const std::string& path, bool keepGoing,
+                                          std::string* error);
+  ~MediaInput();
+  MediaInput(const MediaInput&) = delete;
+  MediaInput& operator=(const MediaInput&) = delete;
+
+  enum class Step { kFrame, kEnd, kFailed };
+  // The next decoded frame of the video stream. Packets of the other
+  // streams met on the way are added to `others`. kFailed sets `error`.
+  Step Next(AVFrame* frame, std::vector<Packet>* others, std::string* error);
+
+  AVFormatContext* format() const { return format_; }
+  const AVStream* videoStream() const { return format_->streams[videoIndex_]; }
+  int videoIndex() const { return videoIndex_; }
+  const AVCodecContext* decoder() const { return decoder_; }
+  // A file of an image format rather than a video container.
+  bool isPicture() const { return isPicture_; }
+  const std::string& path() const { return path_; }
+  int64_t framesDecoded() const { return framesDecoded_; }
+  // The line for a file that yields no frame at all.
+  std::string NoFrameText() const { return DamagedText(); }
+  // With --keep-going: what was lost, in words; empty when nothing was.
+  std::string LossReport() const;
+
+ private:
+  MediaInput() = default;
+  bool Damaged(std::string* error);
+  std::string DamagedText() const;
+  bool CheckWhole(std::string* error);
+
+  std::string path_;
+  bool keepGoing_ = false;
+  AVFormatContext* format_ = nullptr;
+  AVIOContext* io_ = nullptr;
+  AVCodecContext* decoder_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  int videoIndex_ = -1;
+  bool isPicture_ = false;
+  bool triedFurtherFiles_ = false;
+  bool draining_ = false;
+  bool ended_ = false;
+  int64_t framesDecoded_ = 0;
+  int64_t errorsSeen_ = 0;
+  int64_t damageEvents_ = 0;
+  double endSeconds_ = 0;      // the latest packet end met, from the start
+  double missingSeconds_ = 0;  // the file ends this much before its stated length
+};
+
+}  // namespace vasquil_cli

@@ -1,0 +1,40 @@
+// Decoded frames to the module's 32-bit rows and back, with libswscale, in
+// the colour matrix and range the frames are tagged with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+struct SwsContext;
+
+namespace vasquil_cli {
+
+// True for formats with more than 8 bits in a channel.
+bool IsDeeperThanEightBits(AVPixelFormat format);
+bool HasAlpha(AVPixelFormat format);
+
+// One conversion, kept between frames of one size and format; not shared
+// between threads.
+class PixelConverter {
+ public:
+  PixelConverter() = default;
+  ~PixelConverter();
+  PixelConverter(const PixelConverter&) = delete;
+  PixelConverter& operator=(const PixelConverter&) = delete;
+
+  // A frame into top-first blue, green, red, alpha rows of `stride` bytes.
+  bool ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t stride);
+  // Rows of `stride` bytes into `frame`, whose format, size and colour tags
+  // are set and whose buffers are reserved.
+  bool FromBgra(const uint8_t* rows, ptrdiff_t stride, AVFrame* frame);
+
+ private:
+  SwsContext* context_ = nullptr;
+};
+
+}  // namespace vasquil_cli

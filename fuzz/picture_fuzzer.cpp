@@ -1,0 +1,126 @@
+// One input: the bytes of a file, read by the tool as it reads a picture or
+// video that a user names, through the demuxer, the decoder and the
+// conversion to the module's 32-bit rows. The first byte chooses the name's
+// extension (which decides how a file without a signature is read) and
+// whether the reader keeps going past damage; the rest is the file.
+//
+// Whatever the bytes, reading must give frames of a size the filter takes
+// and end cleanly or with a reason; never in a fault, undefined behaviour, a
+// leak or a hang (the sanitizers and libFuzzer's limits catch those).
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frame_layout.h"
+#include "library_log.h"
+#include "media_input.h"
+#include "pixel_conversion.h"
+
+namespace {
+
+// Names for the file: the picture formats the tool documents, one that only
+// its name identifies (TGA), a name ffmpeg would take as a pattern of
+// numbered files, and none at all.
+constexpr const char* kNames[] = {"in.png", "in.jpg", "in.bmp", "in.tga",     "in.tif", "in.webp",
+                                  "in.gif", "in.ppm", "in.mkv", "in%03d.png", "in",     "in.psd",
+                                  "in.hdr", "in.pgm", "in.mp4", "in.dat"};
+constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
+
+// Frames beyond this are refused by the reader's own limit or read here
+// without being converted: the conversion's code is the same at any size,
+// and a run stays fast.
+constexpr int64_t kLargestConverted = int64_t{1} << 22;
+constexpr int kMostFrames = 8;
+
+void Require(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "picture fuzzer: %s\n", what);
+    std::abort();
+  }
+}
+
+// The file, in memory, under a name with the chosen extension: a folder of
+// links, one per name, to one memory file rewritten for each input.
+class InputFile {
+ public:
+  InputFile() {
+    descriptor_ = memfd_create("picture", MFD_CLOEXEC);
+    Require(descriptor_ >= 0, "no memory file");
+    char folder[] = "/tmp/vasquil-picture-fuzzer-XXXXXX";
+    Require(mkdtemp(folder) != nullptr, "no folder for the input's names");
+    folder_ = folder;
+    const std::string target = "/proc/self/fd/" + std::to_string(descriptor_);
+    for (const char* name : kNames) {
+      Require(symlink(target.c_str(), (folder_ + "/" + name).c_str()) == 0, "no link");
+    }
+  }
+  ~InputFile() {
+    for (const char* name : kNames) unlink((folder_ + "/" + name).c_str());
+    rmdir(folder_.c_str());
+    close(descriptor_);
+  }
+
+  std::string Write(const uint8_t* data, size_t size, const char* name) {
+    Require(ftruncate(descriptor_, 0) == 0, "cannot empty the memory file");
+    for (size_t done = 0; done < size;) {
+      const ssize_t wrote = pwrite(descriptor_, data + done, size - done, off_t(done));
+      Require(wrote > 0, "cannot fill the memory file");
+      done += size_t(wrote);
+    }
+    return folder_ + "/" + name;
+  }
+
+ private:
+  int descriptor_ = -1;
+  std::string folder_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static InputFile* file = [] {
+    vasquil_cli::CaptureLibraryLog();
+    return new InputFile;
+  }();
+  if (size == 0) return 0;
+  const uint8_t choice = data[0];
+  const std::string path = file->Write(data + 1, size - 1, kNames[choice % kNameCount]);
+  const bool keepGoing = (choice & 0x80) != 0;
+
+  std::string error;
+  auto input = vasquil_cli::MediaInput::Open(path, keepGoing, &error);
+  if (!input) {
+    Require(!error.empty(), "a refusal without a reason");
+    return 0;
+  }
+
+  vasquil_cli::Frame frame(av_frame_alloc());
+  std::vector<vasquil_cli::Packet> others;
+  vasquil_cli::PixelConverter converter;
+  std::vector<uint8_t> rows;
+  for (int i = 0; i < kMostFrames; ++i) {
+    others.clear();
+    const auto step = input->Next(frame.get(), &others, &error);
+    if (step == vasquil_cli::MediaInput::Step::kFailed) {
+      Require(!error.empty(), "a failure without a reason");
+      break;
+    }
+    if (step == vasquil_cli::MediaInput::Step::kEnd) break;
+    Require(vasquil_cli::FitsInFrame(frame->width, frame->height), "a frame too large to clean");
+    if (int64_t{frame->width} * frame->height <= kLargestConverted) {
+      const ptrdiff_t stride = ptrdiff_t{frame->width} * 4;
+      rows.assign(size_t(stride) * size_t(frame->height), 0);
+      // A format the conversion cannot take is refused, not a fault.
+      converter.ToBgra(frame.get(), rows.data(), stride);
+    }
+    av_frame_unref(frame.get());
+  }
+  if (keepGoing) input->LossReport();
+  return 0;
+}
