@@ -52,13 +52,6 @@ inline void Transpose8(__m256i rows[8]) {
   rows[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
 }
 
-// One position, with every neighbour read from the working frame.
-inline void CentreStepAt(Pixel* at, const Pixel* source, uint64_t width,
-                         const LevelDecisions& decisions) {
-  *at = CentreStepValue(decisions, at[-static_cast<int64_t>(width)], at[width], at[-1], at[1],
-                        *source);
-}
-
 // Lanes whose fraction fell between the bounds, decided by the tables.
 __m256i DecideUndecided(__m256i result, unsigned undecided, __m256i above, __m256i below,
                         __m256i left, __m256i right, __m256i sources,
@@ -109,12 +102,7 @@ uint64_t CentreBandAvx2(const FrameBuffers& frame, uint64_t p, const LevelDecisi
   const auto sourceRow = [&](uint64_t i) { return sourceBand + i * w; };
   uint64_t blended = 0;
 
-  // The first triangle: row i's columns before step kRows.
-  for (uint64_t i = 0; i < kRows; ++i) {
-    for (uint64_t v = 1; v + i < kRows && v < w; ++v) {
-      CentreStepAt(row(i) + v, sourceRow(i) + v, w, decisions);
-    }
-  }
+  WavefrontFirstTriangle(frame, p, decisions);
 
   // Whole blocks of eight steps t0 .. t0 + 7, every lane inside the row.
   uint64_t t0 = kRows;
@@ -173,13 +161,7 @@ uint64_t CentreBandAvx2(const FrameBuffers& frame, uint64_t p, const LevelDecisi
     }
   }
 
-  // The last triangle, row by row: row i from column t0 - i on. Row i - 1
-  // is final through column t0 - i by then, and row i to its left.
-  for (uint64_t i = 0; i < kRows; ++i) {
-    for (uint64_t v = t0 - i; v < w; ++v) {
-      CentreStepAt(row(i) + v, sourceRow(i) + v, w, decisions);
-    }
-  }
+  WavefrontLastTriangle(frame, p, t0, decisions);
   return blended;
 }
 

@@ -32,13 +32,6 @@ inline void Transpose4(__m128i rows[4]) {
   rows[3] = _mm_unpackhi_epi64(t1, t3);
 }
 
-// One position, with every neighbour read from the working frame.
-inline void CentreStepAt(Pixel* at, const Pixel* source, uint64_t width,
-                         const LevelDecisions& decisions) {
-  *at = CentreStepValue(decisions, at[-static_cast<int64_t>(width)], at[width], at[-1], at[1],
-                        *source);
-}
-
 // One step of one vector: four positions on a diagonal. The lanes whose
 // fraction fell between the bounds are decided by the tables.
 inline __m128i Step(__m128i above, __m128i below, __m128i left, __m128i right, __m128i sources,
@@ -76,12 +69,7 @@ uint64_t CentreBandSse2(const FrameBuffers& frame, uint64_t p, const LevelDecisi
   const auto sourceRow = [&](uint64_t i) { return sourceBand + i * w; };
   uint64_t blended = 0;
 
-  // The first triangle: row i's columns before step kRows.
-  for (uint64_t i = 0; i < kRows; ++i) {
-    for (uint64_t v = 1; v + i < kRows && v < w; ++v) {
-      CentreStepAt(row(i) + v, sourceRow(i) + v, w, decisions);
-    }
-  }
+  WavefrontFirstTriangle(frame, p, decisions);
 
   // Whole blocks of four steps t0 .. t0 + 3, every lane inside the row.
   uint64_t t0 = kRows;
@@ -140,13 +128,7 @@ uint64_t CentreBandSse2(const FrameBuffers& frame, uint64_t p, const LevelDecisi
     }
   }
 
-  // The last triangle, row by row: row i from column t0 - i on. Row i - 1
-  // is final through column t0 - i by then, and row i to its left.
-  for (uint64_t i = 0; i < kRows; ++i) {
-    for (uint64_t v = t0 - i; v < w; ++v) {
-      CentreStepAt(row(i) + v, sourceRow(i) + v, w, decisions);
-    }
-  }
+  WavefrontLastTriangle(frame, p, t0, decisions);
   return blended;
 }
 

@@ -14,6 +14,13 @@ bool ProcessorRuns(InstructionSet set);
 // `most`, where the processor has them.
 void InitRowKernels(RowKernels* kernels, InstructionSet most);
 
+// The ends of a wavefront band of kWavefrontRows rows from row p, one
+// position at a time: the columns before the first whole step, and those from
+// step t0 on, where the vector steps stopped.
+void WavefrontFirstTriangle(const FrameBuffers& frame, uint64_t p, const LevelDecisions& decisions);
+void WavefrontLastTriangle(const FrameBuffers& frame, uint64_t p, uint64_t t0,
+                           const LevelDecisions& decisions);
+
 void PairRunSse2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
                  const LevelDecisions& decisions);
 void PairRunBlendingSse2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
