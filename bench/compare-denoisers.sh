@@ -46,23 +46,17 @@ filter_ms() {
 cpu=$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -1)
 cores=$(nproc)
 
-# The engine's own figures, medians of seven repetitions taken in random
-# order, so that a slow spell of this shared machine does not fall on one
-# benchmark alone.
-json=$work/engine-bench.json
-"$bench" --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
+# Vasquil's own figure: FilterRun at the defaults, the median of seven
+# repetitions. bench/engine-bench.sh runs the whole benchmark program; this
+# takes the one row it compares.
+json=$work/denoisers-bench.json
+"$bench" --benchmark_filter='^FilterRun/size:1/spacing:4$' --benchmark_repetitions=7 \
   --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 --benchmark_format=json >"$json" 2>/dev/null
-median() {  # a field of a benchmark run's median: run name, field
-  jq -r --arg name "$1" --arg key "$2" '.benchmarks[] | select(.run_name == $name and
-    .aggregate_name == "median") | .[$key]' "$json"
+ms() {  # the median real time of a benchmark run, in ms
+  jq -r --arg name "$1" '.benchmarks[] | select(.run_name == $name and
+    .aggregate_name == "median") | .real_time' "$json" | awk '{ printf "%.2f", $1 }'
 }
-ms() { median "$1" real_time | awk '{ printf "%.2f", $1 }'; }  # real time in ms
-bytes() { median "$1" "$2" | awk '{ printf "%.0f", $1 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-per_pixel() { awk -v t="$1" -v p="$2" 'BEGIN { printf "%.2f", t * 1e6 / p }'; }
-
-sizes=("0:640x480:307200" "1:1920x1080:2073600" "2:3840x2160:8294400")
 
 {
   echo "## Beside ffmpeg's denoisers"
