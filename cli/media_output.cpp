@@ -159,42 +159,41 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
 
   const AVStream* source = input.videoStream();
   const AVCodecContext* decoder = input.decoder();
-  AVCodecContext* encoder = avcodec_alloc_context3(codec);
-  output->encoder_ = encoder;
-  if (encoder == nullptr || output->packet_ == nullptr) {
+  const AVRational frameRate =
+      av_guess_frame_rate(input.format(), const_cast<AVStream*>(source), nullptr);
+  const bool knownRate = frameRate.num > 0 && frameRate.den > 0;
+  if (output->packet_ == nullptr) {
     *error = name + ": out of memory";
     return nullptr;
   }
-  encoder->width = width;
-  encoder->height = decoder->height;
-  encoder->pix_fmt = ChoosePixelFormat(codec, decoder->pix_fmt);
-  encoder->sample_aspect_ratio =
-      av_guess_sample_aspect_ratio(input.format(), const_cast<AVStream*>(source), nullptr);
-  SetColourTags(encoder, decoder);
-  const AVRational frameRate =
-      av_guess_frame_rate(input.format(), const_cast<AVStream*>(source), nullptr);
-  if (frameRate.num > 0 && frameRate.den > 0) encoder->framerate = frameRate;
-  output->inputTimeBase_ = source->time_base;
-  encoder->time_base = source->time_base;
-  if (format->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  encoder->thread_count = 0;
-  int result = avcodec_open2(encoder, codec, nullptr);
-  if (result < 0 && frameRate.num > 0 && frameRate.den > 0) {
-    // Some encoders take only a time base of whole frames.
+  // A fresh encoder for the input's frames, in the given time base; 0 or the
+  // encoder's error, or ENOMEM with no encoder at all.
+  const auto openEncoder = [&](AVRational timeBase) {
     avcodec_free_context(&output->encoder_);
-    encoder = output->encoder_ = avcodec_alloc_context3(codec);
+    AVCodecContext* encoder = output->encoder_ = avcodec_alloc_context3(codec);
+    if (encoder == nullptr) return AVERROR(ENOMEM);
     encoder->width = width;
     encoder->height = decoder->height;
     encoder->pix_fmt = ChoosePixelFormat(codec, decoder->pix_fmt);
     encoder->sample_aspect_ratio =
         av_guess_sample_aspect_ratio(input.format(), const_cast<AVStream*>(source), nullptr);
     SetColourTags(encoder, decoder);
-    encoder->framerate = frameRate;
-    encoder->time_base = av_inv_q(frameRate);
+    if (knownRate) encoder->framerate = frameRate;
+    encoder->time_base = timeBase;
     if (format->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     encoder->thread_count = 0;
-    result = avcodec_open2(encoder, codec, nullptr);
+    return avcodec_open2(encoder, codec, nullptr);
+  };
+  output->inputTimeBase_ = source->time_base;
+  int result = openEncoder(source->time_base);
+  // Some encoders take only a time base of whole frames.
+  if (result < 0 && result != AVERROR(ENOMEM) && knownRate)
+    result = openEncoder(av_inv_q(frameRate));
+  if (output->encoder_ == nullptr) {
+    *error = name + ": out of memory";
+    return nullptr;
   }
+  AVCodecContext* const encoder = output->encoder_;
   if (result < 0) {
     output->Fail(std::string("the ") + codec->name + " encoder refuses these frames", result,
                  error);
