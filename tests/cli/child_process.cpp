@@ -1,20 +1,16 @@
 #include "child_process.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 extern char** environ;
-#endif
 
 namespace vasquil_cli {
 namespace {
@@ -29,180 +25,12 @@ void KeepTail(std::string* text, const char* data, size_t size) {
 
 }  // namespace
 
-std::string QuoteWindowsCommandLine(const std::vector<std::string>& arguments) {
-  std::string line;
-  for (const std::string& argument : arguments) {
-    if (!line.empty()) line += ' ';
-    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
-      line += argument;
-      continue;
-    }
-    // Backslashes are literal unless they come before a quote, so only
-    // those runs are doubled (and the run before the closing quote).
-    line += '"';
-    size_t backslashes = 0;
-    for (char c : argument) {
-      if (c == '\\') {
-        ++backslashes;
-        continue;
-      }
-      if (c == '"') {
-        line.append(backslashes * 2 + 1, '\\');
-      } else {
-        line.append(backslashes, '\\');
-      }
-      backslashes = 0;
-      line += c;
-    }
-    line.append(backslashes * 2, '\\');
-    line += '"';
-  }
-  return line;
-}
-
 std::string ChildProcess::LastErrorLine() const {
   std::string text = errorOutput_;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   const size_t start = text.find_last_of('\n');
   return start == std::string::npos ? text : text.substr(start + 1);
 }
-
-#if defined(_WIN32)
-
-namespace {
-
-void CloseIfOpen(void** handle) {
-  if (*handle != nullptr) CloseHandle(*handle);
-  *handle = nullptr;
-}
-
-// A pipe of which only the child's end is inherited: an inherited copy of
-// our end would keep the pipe open after we close it.
-bool MakePipe(HANDLE* readEnd, HANDLE* writeEnd, bool childReads) {
-  SECURITY_ATTRIBUTES attributes{sizeof(attributes), nullptr, TRUE};
-  if (!CreatePipe(readEnd, writeEnd, &attributes, 0)) return false;
-  SetHandleInformation(childReads ? *writeEnd : *readEnd, HANDLE_FLAG_INHERIT, 0);
-  return true;
-}
-
-}  // namespace
-
-std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>& arguments,
-                                                  ChildStreams streams, StartFailure* failure,
-                                                  std::string* error,
-                                                  const std::vector<std::string>* environment) {
-  *failure = StartFailure::kOther;
-  std::unique_ptr<ChildProcess> child(new ChildProcess);
-  HANDLE childInput = nullptr, childOutput = nullptr, childErrors = nullptr;
-  HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-  SetHandleInformation(nul, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-  bool piped = true;
-  if (streams.feedInput) {
-    piped = piped && MakePipe(&childInput, reinterpret_cast<HANDLE*>(&child->input_), true);
-  }
-  if (streams.readOutput) {
-    piped = piped && MakePipe(reinterpret_cast<HANDLE*>(&child->output_), &childOutput, false);
-  }
-  piped = piped && MakePipe(reinterpret_cast<HANDLE*>(&child->errors_), &childErrors, false);
-  if (!piped) {
-    *error = "cannot make a pipe (error " + std::to_string(GetLastError()) + ")";
-    CloseHandle(nul);
-    return nullptr;
-  }
-
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = childInput != nullptr ? childInput : nul;
-  startup.hStdOutput = childOutput != nullptr ? childOutput : nul;
-  startup.hStdError = childErrors;
-  std::string commandLine = QuoteWindowsCommandLine(arguments);
-  std::string block;
-  if (environment != nullptr) {
-    for (const std::string& entry : *environment) block += entry + '\0';
-    block += '\0';
-  }
-  PROCESS_INFORMATION process{};
-  const BOOL started =
-      CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                     environment != nullptr ? block.data() : nullptr, nullptr, &startup, &process);
-  const DWORD startError = GetLastError();
-  for (HANDLE handle : {childInput, childOutput, childErrors, nul}) {
-    if (handle != nullptr) CloseHandle(handle);
-  }
-  if (!started) {
-    if (startError == ERROR_FILE_NOT_FOUND || startError == ERROR_PATH_NOT_FOUND) {
-      *failure = StartFailure::kProgramNotFound;
-      *error = arguments[0] + " not found";
-    } else {
-      *error = "cannot start " + arguments[0] + " (error " + std::to_string(startError) + ")";
-    }
-    return nullptr;
-  }
-  CloseHandle(process.hThread);
-  child->process_ = process.hProcess;
-  child->errorReader_ = std::thread([raw = child.get()] { raw->CollectErrors(); });
-  *failure = StartFailure::kNone;
-  return child;
-}
-
-void ChildProcess::CollectErrors() {
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(errors_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    KeepTail(&errorOutput_, buffer, got);
-  }
-}
-
-bool ChildProcess::WriteAll(const void* data, size_t size) {
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    DWORD wrote = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1 << 20));
-    if (!WriteFile(input_, bytes, chunk, &wrote, nullptr) || wrote == 0) return false;
-    bytes += wrote;
-    size -= wrote;
-  }
-  return true;
-}
-
-size_t ChildProcess::ReadFull(void* data, size_t size) {
-  auto* bytes = static_cast<char*>(data);
-  size_t done = 0;
-  while (done < size) {
-    DWORD got = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1 << 20));
-    if (!ReadFile(output_, bytes + done, chunk, &got, nullptr) || got == 0) break;
-    done += got;
-  }
-  return done;
-}
-
-void ChildProcess::CloseInput() {
-  CloseIfOpen(&input_);
-}
-
-int ChildProcess::Wait() {
-  if (waited_) return status_;
-  waited_ = true;
-  CloseInput();
-  CloseIfOpen(&output_);
-  WaitForSingleObject(process_, INFINITE);
-  DWORD code = 0;
-  status_ = GetExitCodeProcess(process_, &code) ? static_cast<int>(code) : -1;
-  if (errorReader_.joinable()) errorReader_.join();
-  CloseIfOpen(&errors_);
-  CloseIfOpen(&process_);
-  return status_;
-}
-
-ChildProcess::~ChildProcess() {
-  if (!waited_ && process_ != nullptr) TerminateProcess(process_, 1);
-  Wait();
-}
-
-#else
 
 namespace {
 
@@ -353,8 +181,6 @@ ChildProcess::~ChildProcess() {
   if (!waited_ && pid_ > 0) kill(pid_, SIGTERM);
   Wait();
 }
-
-#endif
 
 std::string ChildProcess::ReadAll() {
   std::string text;

@@ -38,41 +38,27 @@ class ChildProcess {
   size_t ReadFull(void* data, size_t size);
   std::string ReadAll();
   void CloseInput();
-#if !defined(_WIN32)
   // Sends the child a signal, as a user pressing Ctrl-C or a system
   // shutting down would.
   void Signal(int number);
-#endif
   // The exit status; -1 when the child ended by a signal or cannot be waited for.
   int Wait();
   // The child's error stream, after Wait(); its last line says most.
-  const std::string& errorOutput() const {
-    return errorOutput_;
-  }
+  const std::string& errorOutput() const { return errorOutput_; }
   std::string LastErrorLine() const;
 
  private:
   ChildProcess() = default;
   void CollectErrors();
 
-#if defined(_WIN32)
-  void* process_ = nullptr;
-  void* input_ = nullptr;
-  void* output_ = nullptr;
-  void* errors_ = nullptr;
-#else
   int pid_ = -1;
   int input_ = -1;
   int output_ = -1;
   int errors_ = -1;
-#endif
   bool waited_ = false;
   int status_ = -1;
   std::thread errorReader_;
   std::string errorOutput_;
 };
-
-// The command line a Windows program parses back into `arguments`.
-std::string QuoteWindowsCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace vasquil_cli
