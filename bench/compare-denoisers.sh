@@ -14,7 +14,6 @@ bench=$root/build/native/vasquil_bench
 work=$root/build/bench
 doc=${DOC:-$root/docs/benchmarks.md}
 frames=${FRAMES:-50}
-photo=/usr/share/backgrounds/mate/nature/LadyBird.jpg
 ffmpeg=(ffmpeg -hide_banner -nostdin -y)
 
 for needed in "$tool" "$bench"; do
@@ -25,11 +24,7 @@ mkdir -p "$work" "$(dirname "$doc")"
 # The clip: four seconds panning across a photograph at 1920x1080, with fresh
 # noise in every frame.
 clip=$work/clip-1080p.mp4
-if [ ! -s "$clip" ]; then
-  "${ffmpeg[@]}" -v error -loop 1 -framerate 25 -i "$photo" -t 4 \
-    -vf "scale=2560:-2,crop=1920:1080:x='(iw-ow)*t/4':y='(ih-oh)/2',noise=alls=24:allf=t+u,format=yuv420p" \
-    -c:v libx264 -crf 16 "$clip"
-fi
+bash "$root/bench/panning-clip.sh" 4 "$clip"
 clip_frames=$(ffprobe -v error -count_frames -select_streams v:0 \
   -show_entries stream=nb_read_frames -of csv=p=0 "$clip")
 

@@ -22,11 +22,7 @@ mkdir -p "$work"
 # every frame, as H.264, and decoded once into raw 32-bit frames in NUT.
 clip=$work/clip-1080p-10s.mp4
 raw=$work/clip-1080p-10s-raw.nut
-if [ ! -s "$clip" ]; then
-  "${ffmpeg[@]}" -loop 1 -framerate 25 -i "$photo" -t 10 \
-    -vf "scale=2560:-2,crop=1920:1080:x='(iw-ow)*t/10':y='(ih-oh)/2',noise=alls=24:allf=t+u,format=yuv420p" \
-    -c:v libx264 -crf 16 "$clip"
-fi
+bash "$root/bench/panning-clip.sh" 10 "$clip"
 [ -s "$raw" ] || "${ffmpeg[@]}" -i "$clip" -c:v rawvideo -pix_fmt bgra "$raw"
 # A 6000 x 4000 photograph with noise.
 big=$work/photo-6000x4000.png
