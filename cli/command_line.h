@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vasquil_cli {
 
@@ -16,6 +18,10 @@ struct CommandLine {
   std::optional<int32_t> threshold;  // thousandths
   std::optional<int32_t> spacing;
   std::optional<std::string> script;
+  // The video encoder's quality: a CRF-like level, lossless, its own options.
+  std::optional<int32_t> quality;
+  bool lossless = false;
+  std::vector<std::pair<std::string, std::string>> encoderOptions;
   unsigned jobs = 0;  // 0: from the processors and memory the process may use
   bool keepGoing = false;
   bool describe = false;
