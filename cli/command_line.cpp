@@ -24,8 +24,8 @@ constexpr int32_t kWorstQuality = 51;
 
 // --quality, --lossless and --encoder-option; false with `error` when the
 // value is wrong.
-bool ParseEncoderOption(const std::string& name, const std::string& text,
-                        CommandLine* commandLine, std::string* error) {
+bool ParseEncoderOption(const std::string& name, const std::string& text, CommandLine* commandLine,
+                        std::string* error) {
   if (name == "--quality") {
     int32_t quality = 0;
     if (!ParseInteger(text, &quality) || quality < 0 || quality > kWorstQuality) {

@@ -15,12 +15,12 @@ namespace {
 
 // How an encoder's quality is set from the CRF-like scale.
 enum class Scale {
-  kCrf,         // crf N; lossless by qp 0
-  kX265,        // crf N; lossless through x265-params
-  kVpx,         // crf N with no bitrate cap; lossless 1
-  kQscale,      // a fixed quantiser, 2^((N - 12) / 6): 2 at the default
-  kQscaleAsked, // its own default unless --quality gives a quantiser
-  kLossless,    // always lossless
+  kCrf,          // crf N; lossless by qp 0
+  kX265,         // crf N; lossless through x265-params
+  kVpx,          // crf N with no bitrate cap; lossless 1
+  kQscale,       // a fixed quantiser, 2^((N - 12) / 6): 2 at the default
+  kQscaleAsked,  // its own default unless --quality gives a quantiser
+  kLossless,     // always lossless
 };
 
 struct KnownEncoder {
@@ -69,8 +69,7 @@ bool Holds(const AVOutputFormat* format, AVCodecID codec) {
 
 bool WritesLosslessly(const AVCodec* codec) {
   const KnownEncoder* known = Known(codec);
-  return known != nullptr && known->scale != Scale::kQscale &&
-         known->scale != Scale::kQscaleAsked;
+  return known != nullptr && known->scale != Scale::kQscale && known->scale != Scale::kQscaleAsked;
 }
 
 int Quantiser(int quality) {
@@ -141,8 +140,10 @@ bool SetEncoderOptions(const EncoderRequest& request, AVCodecContext* context,
                     0);
         break;
       case Scale::kX265:
-        if (request.lossless) x265 += ":lossless=1";
-        else av_dict_set(options, "crf", crf.c_str(), 0);
+        if (request.lossless)
+          x265 += ":lossless=1";
+        else
+          av_dict_set(options, "crf", crf.c_str(), 0);
         break;
       case Scale::kVpx:
         av_dict_set(options, request.lossless ? "lossless" : "crf",
@@ -168,8 +169,10 @@ bool SetEncoderOptions(const EncoderRequest& request, AVCodecContext* context,
       return false;
     }
     // The user's x265 parameters come after the tool's, so theirs win.
-    if (key == "x265-params") x265 += ":" + value;
-    else av_dict_set(options, key.c_str(), value.c_str(), 0);
+    if (key == "x265-params")
+      x265 += ":" + value;
+    else
+      av_dict_set(options, key.c_str(), value.c_str(), 0);
   }
   if (known != nullptr && known->scale == Scale::kX265) {
     av_dict_set(options, "x265-params", x265.c_str(), 0);

@@ -15,17 +15,16 @@ namespace {
 
 // How one plane's samples cover the picture's pixels.
 struct PlaneUnits {
-  int width = 1;   // pixels across one sample
-  int height = 1;  // rows down one sample
-  int bytes = 0;   // bytes of one sample
+  int width = 1;         // pixels across one sample
+  int height = 1;        // rows down one sample
+  int bytes = 0;         // bytes of one sample
   int alphaOffset = -1;  // the alpha bytes within a sample of a packed format
   int alphaBytes = 0;
   bool alphaOnly = false;
 };
 
 bool IsAlphaComponent(const AVPixFmtDescriptor* descriptor, int component) {
-  return (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA) &&
-         component == descriptor->nb_components - 1;
+  return (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA) && component == descriptor->nb_components - 1;
 }
 
 PlaneUnits UnitsOf(AVPixelFormat format, const AVPixFmtDescriptor* descriptor, int plane) {
@@ -81,9 +80,8 @@ void MergeFullPlane(const uint8_t* kept, int keptStride, const uint8_t* marks, p
   }
 }
 
-void MergeUnits(const PlaneUnits& units, const uint8_t* kept, int keptStride,
-                const uint8_t* marks, ptrdiff_t stride, int width, int height, uint8_t* out,
-                int outStride) {
+void MergeUnits(const PlaneUnits& units, const uint8_t* kept, int keptStride, const uint8_t* marks,
+                ptrdiff_t stride, int width, int height, uint8_t* out, int outStride) {
   for (int y = 0, row = 0; y < height; y += units.height, ++row) {
     const uint8_t* from = kept + ptrdiff_t{row} * keptStride;
     uint8_t* to = out + ptrdiff_t{row} * outStride;
@@ -116,9 +114,10 @@ void MergeKeptPixels(const AVFrame* kept, const uint8_t* marks, ptrdiff_t marksS
                           rows);
     } else if (units.width == 1 && units.height == 1 && units.alphaBytes == 0 &&
                (units.bytes == 1 || units.bytes == 2)) {
-      (units.bytes == 1 ? MergeFullPlane<uint8_t> : MergeFullPlane<uint16_t>)(
-          kept->data[plane], kept->linesize[plane], marks, marksStride, out->width, out->height,
-          out->data[plane], out->linesize[plane]);
+      (units.bytes == 1 ? MergeFullPlane<uint8_t>
+                        : MergeFullPlane<uint16_t>)(kept->data[plane], kept->linesize[plane], marks,
+                                                    marksStride, out->width, out->height,
+                                                    out->data[plane], out->linesize[plane]);
     } else {
       MergeUnits(units, kept->data[plane], kept->linesize[plane], marks, marksStride, out->width,
                  out->height, out->data[plane], out->linesize[plane]);

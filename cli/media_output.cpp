@@ -205,10 +205,9 @@ bool VideoOutput::OpenEncoder(const MediaInput& input, int width, const EncoderR
                 result, error);
   }
   dropsAlpha_ = HasAlpha(input.decoder()->pix_fmt) && !HasAlpha(encoder_->pix_fmt);
-  frameStep_ =
-      knownRate
-          ? std::max<int64_t>(1, av_rescale_q(1, av_inv_q(frameRate), encoder_->time_base))
-          : 1;
+  frameStep_ = knownRate
+                   ? std::max<int64_t>(1, av_rescale_q(1, av_inv_q(frameRate), encoder_->time_base))
+                   : 1;
   return true;
 }
 
@@ -447,8 +446,8 @@ bool EncodeToFile(AVCodecContext* context, AVFrame* frame, const std::string& pa
 
 }  // namespace
 
-bool WritePicture(const std::string& path, const std::string& target,
-                  const PictureSource& picture, bool* alphaDropped, std::string* error) {
+bool WritePicture(const std::string& path, const std::string& target, const PictureSource& picture,
+                  bool* alphaDropped, std::string* error) {
   const std::string name = Printable(target);
   std::string extension = std::filesystem::path(target).extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -486,11 +485,10 @@ bool WritePicture(const std::string& path, const std::string& target,
   ColourTags::Of(context).ApplyTo(frame.get());
   frame->pts = 0;
   if (av_frame_get_buffer(frame.get(), 0) < 0) return OutOfMemory(name, error);
-  const bool filled =
-      picture.decoded != nullptr
-          ? KeptPixelWriter().Fill(picture.decoded, picture.rows, picture.stride, picture.blended,
-                                   frame.get())
-          : PixelConverter().FromBgra(picture.rows, picture.stride, frame.get());
+  const bool filled = picture.decoded != nullptr
+                          ? KeptPixelWriter().Fill(picture.decoded, picture.rows, picture.stride,
+                                                   picture.blended, frame.get())
+                          : PixelConverter().FromBgra(picture.rows, picture.stride, frame.get());
   if (!filled) {
     *error = name + ": cannot convert the picture to " + av_get_pix_fmt_name(context->pix_fmt);
     return false;

@@ -86,7 +86,7 @@ struct PictureSource {
 // `path`: PNG, BMP, TIFF, WebP (lossless) or JPEG (high quality), in the
 // input's pixel format where the encoder takes it. Every write is checked.
 // `alphaDropped` tells whether the format lost the picture's transparency.
-bool WritePicture(const std::string& path, const std::string& target,
-                  const PictureSource& picture, bool* alphaDropped, std::string* error);
+bool WritePicture(const std::string& path, const std::string& target, const PictureSource& picture,
+                  bool* alphaDropped, std::string* error);
 
 }  // namespace vasquil_cli

@@ -35,8 +35,8 @@ AVPixelFormat HoldingFormat(AVPixelFormat input, bool alphaUsed) {
   for (int i = 0; i < descriptor->nb_components; ++i) {
     shallowest = std::min<int>(shallowest, descriptor->comp[i].depth);
   }
-  const bool coarse = (descriptor->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)) ||
-                      shallowest < 4;
+  const bool coarse =
+      (descriptor->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)) || shallowest < 4;
   if (!coarse) return input;
   if (descriptor->nb_components == 1 && !(descriptor->flags & AV_PIX_FMT_FLAG_PAL)) {
     return AV_PIX_FMT_GRAY8;
@@ -55,8 +55,8 @@ AVPixelFormat ChoosePixelFormat(const AVCodec* codec, AVPixelFormat input, bool 
 }
 
 ColourTags ColourTags::Of(const AVCodecContext* context) {
-  return {context->color_range, context->color_primaries, context->color_trc,
-          context->colorspace, context->chroma_sample_location};
+  return {context->color_range, context->color_primaries, context->color_trc, context->colorspace,
+          context->chroma_sample_location};
 }
 
 ColourTags ColourTags::Of(const AVFrame* frame) {

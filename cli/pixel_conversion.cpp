@@ -95,8 +95,7 @@ bool PixelConverter::ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t strid
     CopyRows(frame->data[0], frame->linesize[0], rows, stride, frame->width, frame->height);
     return true;
   }
-  context_ =
-      Prepare(context_, frame->width, frame->height, format, frame, AV_PIX_FMT_BGRA, frame);
+  context_ = Prepare(context_, frame->width, frame->height, format, frame, AV_PIX_FMT_BGRA, frame);
   if (context_ == nullptr) return false;
   uint8_t* planes[4] = {rows, nullptr, nullptr, nullptr};
   const int strides[4] = {static_cast<int>(stride), 0, 0, 0};
@@ -121,8 +120,7 @@ bool PixelConverter::FromBgra(const uint8_t* rows, ptrdiff_t stride, AVFrame* fr
     CopyRows(rows, stride, frame->data[0], frame->linesize[0], frame->width, frame->height);
     return true;
   }
-  context_ =
-      Prepare(context_, frame->width, frame->height, AV_PIX_FMT_BGRA, frame, format, frame);
+  context_ = Prepare(context_, frame->width, frame->height, AV_PIX_FMT_BGRA, frame, format, frame);
   if (context_ == nullptr) return false;
   const uint8_t* planes[4] = {rows, nullptr, nullptr, nullptr};
   const int strides[4] = {static_cast<int>(stride), 0, 0, 0};
@@ -136,8 +134,8 @@ bool PixelConverter::Convert(const AVFrame* from, AVFrame* to) {
   if (fromFormat == toFormat) return av_frame_copy(to, from) >= 0;
   context_ = Prepare(context_, from->width, from->height, fromFormat, from, toFormat, to);
   if (context_ == nullptr) return false;
-  return sws_scale(context_, from->data, from->linesize, 0, from->height, to->data,
-                   to->linesize) == from->height;
+  return sws_scale(context_, from->data, from->linesize, 0, from->height, to->data, to->linesize) ==
+         from->height;
 }
 
 }  // namespace vasquil_cli
