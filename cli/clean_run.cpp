@@ -68,9 +68,10 @@ uint64_t BytesPerJob(int width, int height, bool sideBySide) {
   // Two slots a worker, each with the decoded frame and the encoder's (up to
   // 8 bytes a pixel each, for 16-bit input), and side by side the combined
   // rows and their encoder's frame at twice the width; and the worker's own
-  // two frames and the module's.
+  // two frames and the module's, the input's alpha and the input converted
+  // to the encoder's format where the two differ.
   const uint64_t slot = pixels * (sideBySide ? 16 + 24 : 16);
-  return 2 * slot + pixels * 12;
+  return 2 * slot + pixels * (12 + 1 + 8);
 }
 
 bool CleanFile(const CommandLine& commandLine, MediaInput& input,

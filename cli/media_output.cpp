@@ -338,6 +338,8 @@ bool VideoOutput::WriteFrame(AVFrame* frame, std::string* error) {
   lastPts_ = pts;
   frame->pts = pts;
   frame->pict_type = AV_PICTURE_TYPE_NONE;
+  // A fixed quantiser is read from each frame.
+  frame->quality = encoder_->global_quality;
   return Encode(frame, error);
 }
 
@@ -484,6 +486,7 @@ bool WritePicture(const std::string& path, const std::string& target, const Pict
   frame->height = picture.height;
   ColourTags::Of(context).ApplyTo(frame.get());
   frame->pts = 0;
+  frame->quality = context->global_quality;
   if (av_frame_get_buffer(frame.get(), 0) < 0) return OutOfMemory(name, error);
   const bool filled = picture.decoded != nullptr
                           ? KeptPixelWriter().Fill(picture.decoded, picture.rows, picture.stride,
