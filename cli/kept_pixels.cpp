@@ -63,20 +63,43 @@ inline bool AllKept(const uint8_t* marks, ptrdiff_t stride, int x, int y, int wi
   return (all >> 24) != 0;
 }
 
-// One-sample-a-pixel planes of 8 or 16 bits, the usual case, in a loop
-// that takes the kept sample without a branch.
+// One-sample-a-pixel planes of 8, 16 or 32 bits, the usual case, in a loop
+// that takes the kept sample without a branch. `alphaBits` are the bits of a
+// sample that are alpha, taken from `kept` for blended pixels too.
 template <typename Sample>
 void MergeFullPlane(const uint8_t* kept, int keptStride, const uint8_t* marks, ptrdiff_t stride,
-                    int width, int height, uint8_t* out, int outStride) {
+                    int width, int height, uint8_t* out, int outStride, Sample alphaBits) {
   for (int row = 0; row < height; ++row) {
     const auto* words = reinterpret_cast<const uint32_t*>(marks + row * stride);
     const auto* from = reinterpret_cast<const Sample*>(kept + ptrdiff_t{row} * keptStride);
     auto* to = reinterpret_cast<Sample*>(out + ptrdiff_t{row} * outStride);
     for (int column = 0; column < width; ++column) {
       // All ones where kept, else 0: the top byte is 0xFF or 0.
-      const auto mask = static_cast<Sample>(0 - static_cast<Sample>(words[column] >> 31));
+      const auto mask =
+          static_cast<Sample>(static_cast<Sample>(0 - (words[column] >> 31)) | alphaBits);
       to[column] = static_cast<Sample>((from[column] & mask) | (to[column] & ~mask));
     }
+  }
+}
+
+// Chroma planes of 4:2:0 (two rows a sample) and 4:2:2 (one): a sample is
+// the input's where both pixels of each of its rows were kept.
+template <typename Sample, int kRows>
+void MergeHalfWidthPlane(const uint8_t* kept, int keptStride, const uint8_t* marks,
+                         ptrdiff_t stride, int width, int height, uint8_t* out, int outStride) {
+  for (int y = 0, row = 0; y < height; y += kRows, ++row) {
+    const auto* upper = reinterpret_cast<const uint32_t*>(marks + y * stride);
+    const auto* lower =
+        reinterpret_cast<const uint32_t*>(marks + std::min(y + kRows - 1, height - 1) * stride);
+    const auto* from = reinterpret_cast<const Sample*>(kept + ptrdiff_t{row} * keptStride);
+    auto* to = reinterpret_cast<Sample*>(out + ptrdiff_t{row} * outStride);
+    const int whole = width / 2;
+    for (int x = 0; x < whole; ++x) {
+      const uint32_t all = upper[2 * x] & upper[2 * x + 1] & lower[2 * x] & lower[2 * x + 1];
+      const auto mask = static_cast<Sample>(0 - static_cast<Sample>(all >> 31));
+      to[x] = static_cast<Sample>((from[x] & mask) | (to[x] & ~mask));
+    }
+    if (width % 2 != 0 && (upper[width - 1] & lower[width - 1]) >> 31) to[whole] = from[whole];
   }
 }
 
@@ -96,6 +119,43 @@ void MergeUnits(const PlaneUnits& units, const uint8_t* kept, int keptStride, co
   }
 }
 
+// The planes of the usual formats, by loops of their own; false for others.
+bool MergeCommonPlane(const PlaneUnits& units, const uint8_t* kept, int keptStride,
+                      const uint8_t* marks, ptrdiff_t stride, int width, int height, uint8_t* out,
+                      int outStride) {
+  const int bytes = units.bytes;
+  if (units.width == 1 && units.height == 1) {
+    if (units.alphaBytes == 0 && bytes == 1) {
+      MergeFullPlane<uint8_t>(kept, keptStride, marks, stride, width, height, out, outStride, 0);
+    } else if (units.alphaBytes == 0 && bytes == 2) {
+      MergeFullPlane<uint16_t>(kept, keptStride, marks, stride, width, height, out, outStride, 0);
+    } else if (bytes == 4 && (units.alphaBytes == 0 || units.alphaBytes == 1)) {
+      // Blue, green, red and alpha bytes in some order, or a padding byte.
+      const uint32_t alphaBits =
+          units.alphaBytes == 0 ? 0 : uint32_t{0xFF} << (8 * units.alphaOffset);
+      MergeFullPlane<uint32_t>(kept, keptStride, marks, stride, width, height, out, outStride,
+                               alphaBits);
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (units.width != 2 || units.alphaBytes != 0 || (bytes != 1 && bytes != 2)) return false;
+  if (units.height == 2) {
+    (bytes == 1 ? MergeHalfWidthPlane<uint8_t, 2>
+                : MergeHalfWidthPlane<uint16_t, 2>)(kept, keptStride, marks, stride, width, height,
+                                                    out, outStride);
+    return true;
+  }
+  if (units.height == 1) {
+    (bytes == 1 ? MergeHalfWidthPlane<uint8_t, 1>
+                : MergeHalfWidthPlane<uint16_t, 1>)(kept, keptStride, marks, stride, width, height,
+                                                    out, outStride);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void MergeKeptPixels(const AVFrame* kept, const uint8_t* marks, ptrdiff_t marksStride,
@@ -112,13 +172,9 @@ void MergeKeptPixels(const AVFrame* kept, const uint8_t* marks, ptrdiff_t marksS
       av_image_copy_plane(out->data[plane], out->linesize[plane], kept->data[plane],
                           kept->linesize[plane], av_image_get_linesize(format, out->width, plane),
                           rows);
-    } else if (units.width == 1 && units.height == 1 && units.alphaBytes == 0 &&
-               (units.bytes == 1 || units.bytes == 2)) {
-      (units.bytes == 1 ? MergeFullPlane<uint8_t>
-                        : MergeFullPlane<uint16_t>)(kept->data[plane], kept->linesize[plane], marks,
-                                                    marksStride, out->width, out->height,
-                                                    out->data[plane], out->linesize[plane]);
-    } else {
+    } else if (!MergeCommonPlane(units, kept->data[plane], kept->linesize[plane], marks,
+                                 marksStride, out->width, out->height, out->data[plane],
+                                 out->linesize[plane])) {
       MergeUnits(units, kept->data[plane], kept->linesize[plane], marks, marksStride, out->width,
                  out->height, out->data[plane], out->linesize[plane]);
     }
