@@ -1,6 +1,7 @@
 #include "kept_pixels.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -183,6 +184,10 @@ void MergeKeptPixels(const AVFrame* kept, const uint8_t* marks, ptrdiff_t marksS
 
 bool KeptPixelWriter::Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdiff_t stride,
                            int64_t blended, AVFrame* out) {
+  // For the file-layer benchmark alone, which measures what writing the kept
+  // pixels costs: every pixel converted from the module's frame instead.
+  static const bool convertAll = std::getenv("VASQUIL_BENCHMARK_CONVERT_ALL") != nullptr;
+  if (convertAll) return fromModule_.FromBgra(cleaned, stride, out);
   const AVFrame* kept = decoded;
   if (decoded->format != out->format) {
     if (!kept_ || kept_->format != out->format || kept_->width != out->width ||
