@@ -163,6 +163,9 @@ void MergeKeptPixels(const AVFrame* kept, const uint8_t* marks, ptrdiff_t marksS
                      AVFrame* out) {
   const auto format = static_cast<AVPixelFormat>(out->format);
   const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+  // Bits a pixel and palettes: an encoder that takes nothing else gets the
+  // module's frame converted whole.
+  if (descriptor->flags & (AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_PAL)) return;
   const int planes = av_pix_fmt_count_planes(format);
   for (int plane = 0; plane < planes; ++plane) {
     const PlaneUnits units = UnitsOf(format, descriptor, plane);
