@@ -196,6 +196,9 @@ TEST(ProgramQuality, EncoderOptionsGoToTheEncoder) {
     EXPECT_EQ(refused.errors, "vasquil: " + expected + "\n");
     EXPECT_EQ(FilesIn(folder), before);
   }
+  const auto both = RunVasquil({input, folder + "/refused.mp4", "--quality", "20", "--lossless"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_EQ(both.errors, "vasquil: --quality and --lossless exclude each other\n");
   for (const auto& [quality, expected] : std::vector<std::pair<std::string, std::string>>{
            {"52", "--quality: expected a level from 0 (best) to 51, got '52'"},
            {"x", "--quality: expected a level from 0 (best) to 51, got 'x'"}}) {
