@@ -17,9 +17,12 @@ using vasquil_test::FreshFolder;
 using vasquil_test::ReadBytes;
 using vasquil_test::RunVasquil;
 
-// A fine-grained picture that the module keeps almost everywhere at
-// threshold 1, so the encoder sees nearly the input itself.
-const std::string kClip = "gradients=s=192x108:speed=0.03:r=10,noise=alls=4:allf=t,format=yuv420p";
+// A fine-grained picture that the module keeps everywhere at threshold 1,
+// so the encoder sees the input itself: a fixed noise, and colours kept off
+// the ends of their range, where a channel of 0 would let the module blend.
+const std::string kClip =
+    "gradients=s=192x108:speed=0.03:r=10,noise=alls=4:allf=t:all_seed=7,format=yuv420p,"
+    "lutyuv=y='clip(val,40,220)':u='clip(val,80,176)':v='clip(val,80,176)'";
 
 void MakeClip(const std::string& path, const std::vector<std::string>& codec) {
   std::vector<std::string> command = {"ffmpeg", "-f", "lavfi", "-i", kClip, "-frames:v", "10"};
@@ -117,8 +120,8 @@ TEST(ProgramQuality, DefaultsAreFfmpegsAtTheSameSettings) {
     const double bytes = double(VideoBytes(output)), referenceBytes = double(VideoBytes(theirs));
     std::cout << c.codec << ": " << ours << " dB, " << bytes << " bytes; ffmpeg " << reference
               << " dB, " << referenceBytes << " bytes\n";
-    EXPECT_NEAR(ours, reference, 0.3);
-    EXPECT_NEAR(bytes / referenceBytes, 1.0, 0.1);
+    EXPECT_NEAR(ours, reference, 0.05);
+    EXPECT_NEAR(bytes / referenceBytes, 1.0, 0.02);
   }
 }
 
