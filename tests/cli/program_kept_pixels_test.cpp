@@ -113,7 +113,7 @@ TEST(ProgramKeptPixels, OnlyTheBlendedPixelsChange) {
             // Odd sizes, so the last chroma samples cover fewer pixels.
             "testsrc2=size=" + std::to_string(kWidth + 1) + "x" + std::to_string(kHeight + 1) +
                 ":rate=5,format=rgb24,crop=" + std::to_string(kWidth) + ":" +
-                std::to_string(kHeight) + ":0:0,noise=alls=24:allf=t",
+                std::to_string(kHeight) + ":0:0,noise=alls=24:allf=t:all_seed=5",
             "-frames:v", std::to_string(kFrames), "-c:v", "ffv1", "-pix_fmt",
             av_get_pix_fmt_name(c.format), input});
     auto inputFrames = RawFrames(input, c.format);
