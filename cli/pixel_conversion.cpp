@@ -57,6 +57,16 @@ SwsContext* Prepare(SwsContext* context, int width, int height, AVPixelFormat fr
   return context;
 }
 
+bool AllOpaque(const uint8_t* rows, ptrdiff_t stride, int width, int height) {
+  uint32_t all = 0xFF000000u;
+  for (int row = 0; row < height; ++row) {
+    const auto* words = reinterpret_cast<const uint32_t*>(rows + row * stride);
+    for (int column = 0; column < width; ++column) all &= words[column];
+    if ((all >> 24) != 0xFF) return false;
+  }
+  return true;
+}
+
 // Rows of `width` pixels: the top byte to `alpha`, and 0xFF in its place.
 void SplitOffAlpha(uint8_t* rows, ptrdiff_t stride, int width, int height, uint8_t* alpha) {
   for (int row = 0; row < height; ++row) {
@@ -107,8 +117,12 @@ bool PixelConverter::ToModuleRows(const AVFrame* frame, uint8_t* rows, ptrdiff_t
                                   std::vector<uint8_t>* alpha) {
   alpha->clear();
   if (!ToBgra(frame, rows, stride)) return false;
-  // Without alpha swscale writes 0xFF there already.
-  if (!HasAlpha(static_cast<AVPixelFormat>(frame->format))) return true;
+  // Without alpha swscale writes 0xFF there already; an opaque frame of a
+  // format with alpha has it too, and is read once to know.
+  if (!HasAlpha(static_cast<AVPixelFormat>(frame->format)) ||
+      AllOpaque(rows, stride, frame->width, frame->height)) {
+    return true;
+  }
   alpha->resize(static_cast<size_t>(frame->width) * size_t(frame->height));
   SplitOffAlpha(rows, stride, frame->width, frame->height, alpha->data());
   return true;

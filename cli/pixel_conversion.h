@@ -33,7 +33,7 @@ class PixelConverter {
   // A frame into the module's source rows: blue, green, red and a top byte
   // of 0xFF, which the module keeps where it keeps a pixel and clears where
   // it blends. The frame's alpha goes to `alpha`, a byte a pixel, top row
-  // first; it is left empty for a frame without alpha.
+  // first; it is left empty for a frame without alpha or wholly opaque.
   bool ToModuleRows(const AVFrame* frame, uint8_t* rows, ptrdiff_t stride,
                     std::vector<uint8_t>* alpha);
   // Rows of `stride` bytes into `frame`, whose format, size and colour tags
