@@ -43,10 +43,10 @@ VASQUIL_FREI0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t* info) {
   info->name = "Vasquil";
   info->author = "The Vasquil developers";
   info->plugin_type = F0R_PLUGIN_TYPE_FILTER;
-  // The module's own byte order is blue first, but Debian 12's MLT hands
-  // red-first frames to every filter whatever model it declares. Declaring
-  // red first, and exchanging red and blue on the way in and out, gives the
-  // module's picture in MLT as well as in ffmpeg and GStreamer.
+  // Debian 12's MLT hands red-first frames to every filter whatever model it
+  // declares, so all hosts are asked for red first. The module's own order is
+  // blue first, but it treats red and blue alike: the picture is the module's
+  // either way (frame_order.h).
   info->color_model = F0R_COLOR_MODEL_RGBA8888;
   info->frei0r_version = FREI0R_MAJOR_VERSION;
   info->major_version = VASQUIL_VERSION_MAJOR;

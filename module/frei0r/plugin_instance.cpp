@@ -58,11 +58,11 @@ bool PluginInstance::ReserveWorkingMemory() {
   if (source_ != nullptr) return true;
   const size_t pixels = static_cast<size_t>(uint64_t{width_} * height_);
   std::unique_ptr<Pixel[]> source(new (std::nothrow) Pixel[pixels]);
-  std::unique_ptr<Pixel[]> working(new (std::nothrow) Pixel[pixels]);
+  std::unique_ptr<Pixel[]> row(new (std::nothrow) Pixel[width_]);
   // A failed reservation is tried again on the next frame.
-  if (source == nullptr || working == nullptr) return false;
+  if (source == nullptr || row == nullptr) return false;
   source_ = std::move(source);
-  working_ = std::move(working);
+  row_ = std::move(row);
   return true;
 }
 
@@ -78,16 +78,18 @@ void PluginInstance::Update(const uint32_t* in, uint32_t* out) {
 }
 
 // The source copy is the module's own, so `in` is read once, before `out`
-// is written: the host may pass the same buffer for both.
+// is written: the host may pass the same buffer for both. The host's `out`
+// is the engine's working frame, so the frame goes through memory as few
+// times as the row order allows.
 void PluginInstance::CleanReserved(const uint32_t* in, uint32_t* out) {
-  IntoModuleOrder(in, width_, height_, source_.get(), working_.get());
+  const bool opaque = IntoModuleOrder(in, width_, height_, source_.get(), out);
   {
     const vasquil::ScopedFloatingPointState pinnedState;
-    const vasquil::FrameBuffers frame{source_.get(), working_.get(), width_, height_};
+    const vasquil::FrameBuffers frame{source_.get(), out, width_, height_};
     vasquil::CleanFrame(frame, vasquil::ThresholdFromThousandths(thousandths_),
                         int32_t{1} << spacingExponent_);
   }
-  FromModuleOrder(working_.get(), source_.get(), width_, height_, out);
+  FromModuleOrder(out, source_.get(), opaque, width_, height_, row_.get());
 }
 
 }  // namespace vasquil_frei0r

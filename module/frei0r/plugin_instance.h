@@ -40,7 +40,7 @@ class PluginInstance {
   // Reserved on the first update, not on construction: hosts construct
   // throw-away instances while they scan their plugins.
   std::unique_ptr<Pixel[]> source_;
-  std::unique_ptr<Pixel[]> working_;
+  std::unique_ptr<Pixel[]> row_;
 };
 
 }  // namespace vasquil_frei0r
