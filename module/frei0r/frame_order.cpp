@@ -57,13 +57,15 @@ void FromModuleOrder(uint32_t* out, const uint32_t* source, bool opaque, size_t 
   const size_t rowBytes = width * sizeof(uint32_t);
   // Rows exchanged from both ends towards the middle; the module's row r
   // becomes the frame's row height - 1 - r.
-  for (size_t top = 0, bottom = height - 1; top <= bottom && bottom < height; ++top, --bottom) {
+  for (size_t top = 0; top < height - top; ++top) {
+    const size_t bottom = height - 1 - top;
     uint32_t* topRow = out + top * width;
     uint32_t* bottomRow = out + bottom * width;
     std::memcpy(rowBuffer, topRow, rowBytes);
-    RestoreAlpha(bottomRow, source + bottom * width, opaque, width, topRow);
-    if (top != bottom) RestoreAlpha(rowBuffer, source + top * width, opaque, width, bottomRow);
-    if (bottom == 0) break;
+    if (top != bottom) RestoreAlpha(bottomRow, source + bottom * width, opaque, width, topRow);
+    // The middle row too comes from the buffer: a row is never both read and
+    // written by one call.
+    RestoreAlpha(rowBuffer, source + top * width, opaque, width, bottomRow);
   }
 }
 
