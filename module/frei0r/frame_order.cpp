@@ -1,7 +1,6 @@
 #include "frame_order.h"
 
 #include <cstring>
-#include <utility>
 
 namespace vasquil_frei0r {
 namespace {
