@@ -5,8 +5,8 @@
 # melt, GStreamer) as the time it adds to the host's run over raw frames.
 # Rewrites the section "frei0r-in-ffmpeg" of docs/benchmarks.md.
 #
-# Needs build/native (frei0r/vasquil.so), ffmpeg, melt, gst-launch-1.0 and
-# jq. FRAMES sets the frames of the ffmpeg runs (default 100), RAW_FRAMES
+# Needs build/native (frei0r/vasquil.so), ffmpeg, melt and gst-launch-1.0.
+# FRAMES sets the frames of the ffmpeg runs (default 100), RAW_FRAMES
 # those of the hosts' runs (default 40), ROUNDS the rounds (default 5).
 set -euo pipefail
 
@@ -15,7 +15,7 @@ plugin_folder=$root/build/native/frei0r
 work=$root/build/bench
 doc=${DOC:-$root/docs/benchmarks.md}
 frames=${FRAMES:-100}
-raw_frames=${RAW_FRAMES:-40}
+raw_frames=${RAW_FRAMES:-100}
 rounds=${ROUNDS:-5}
 ffmpeg=(ffmpeg -hide_banner -nostdin -y)
 export FREI0R_PATH=$plugin_folder
