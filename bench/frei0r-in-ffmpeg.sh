@@ -7,7 +7,7 @@
 #
 # Needs build/native (frei0r/vasquil.so), ffmpeg, melt and gst-launch-1.0.
 # FRAMES sets the frames of the ffmpeg runs (default 100), RAW_FRAMES
-# those of the hosts' runs (default 40), ROUNDS the rounds (default 5).
+# those of the hosts' runs (default 100), ROUNDS the rounds (default 5).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
