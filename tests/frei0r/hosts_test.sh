@@ -129,6 +129,30 @@ if [ "$host" = ffmpeg ]; then
   echo "ffmpeg: 1080 wide padded and cropped back is the tool's picture but for: $padded"
 fi
 
+# A keyframed threshold, as Kdenlive and Shotcut write it: MLT hands the
+# plugin each frame's value between the keyframes, 0.5 at frame 0 to 0.95 at
+# frame 7, so frame 4 gets 0.757; each of those frames is the tool's at that
+# threshold.
+if [ "$host" = melt ]; then
+  "${ffmpeg_quiet[@]}" -f lavfi -i "testsrc2=s=320x240:r=25,noise=alls=40:allf=t+u,format=rgba" \
+    -frames:v 8 -c:v png keyframed.mov
+  melt -quiet avformat:keyframed.mov -filter frei0r.vasquil "threshold=0=0.5;7=0.95" 1=0.2 \
+    -consumer avformat:melt-keyframed.mov vcodec=png pix_fmt=rgba an=1 real_time=0 \
+    >melt.log 2>&1 || { cat melt.log >&2; fail "melt failed on keyframed.mov"; }
+  as_bgra melt-keyframed.mov melt-keyframed.bgra
+  frame_bytes=$((320 * 240 * 4))
+  for entry in 0:500 4:757 7:950; do
+    IFS=: read -r frame thousandths <<<"$entry"
+    "$tool" keyframed.mov "keyframed-$thousandths.mov" --threshold "$thousandths" --spacing 4 \
+      --video-codec png >/dev/null
+    as_bgra "keyframed-$thousandths.mov" "keyframed-$thousandths.bgra"
+    cmp -s <(tail -c +$((frame * frame_bytes + 1)) melt-keyframed.bgra | head -c "$frame_bytes") \
+      <(tail -c +$((frame * frame_bytes + 1)) "keyframed-$thousandths.bgra" | head -c "$frame_bytes") ||
+      fail "keyframed threshold: frame $frame is not the tool's at $thousandths"
+  done
+  echo "melt: a keyframed threshold gives the tool's frames at 500, 757 and 950"
+fi
+
 # The other hosts take any size.
 sizes=(320x240 333x217)
 [ "$host" = ffmpeg ] && sizes=(320x240 1280x48)
