@@ -8,13 +8,12 @@ namespace {
 constexpr uint32_t kTopByte = 0xFF000000;
 
 // Copies a row and returns the AND of its pixels, whose top byte says
-// whether every alpha of the row is 0xFF.
+// whether every alpha of the row is 0xFF. The library's copy moves the row
+// from memory fastest; the AND then reads it from the cache.
 uint32_t CopyRow(const uint32_t* __restrict from, size_t width, uint32_t* __restrict to) {
+  std::memcpy(to, from, width * sizeof(uint32_t));
   uint32_t all = ~uint32_t{0};
-  for (size_t k = 0; k < width; ++k) {
-    to[k] = from[k];
-    all &= from[k];
-  }
+  for (size_t k = 0; k < width; ++k) all &= to[k];
   return all;
 }
 
