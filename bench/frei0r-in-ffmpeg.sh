@@ -103,10 +103,13 @@ for _ in $(seq "$rounds"); do
 done
 
 of() { tr ' ' '\n' <<<"${samples[$1]}" | grep . | median; }
-# The plugin's milliseconds per frame in a host: the median run with it less
-# the median run without, over the frames.
+least() { tr ' ' '\n' <<<"${samples[$1]}" | grep . | sort -n | head -1; }
+# The plugin's milliseconds per frame in a host: the least processor time of
+# a run with it less the least of a run without, over the frames. The least,
+# not the median: other work on the machine only ever adds to a run's time,
+# and does so unevenly between the runs a difference is taken of.
 added_ms() {
-  awk -v with="$(of "$1,$2")" -v without="$(of "$1,off")" -v n="$raw_frames" \
+  awk -v with="$(least "$1,$2")" -v without="$(least "$1,off")" -v n="$raw_frames" \
     'BEGIN { printf "%.2f", (with - without) * 1000 / n }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -135,7 +138,7 @@ cpu=$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -1)
   echo "| ffmpeg \`removegrain=4\` (luma and chroma) | $removegrain |"
   echo
   echo "In each host, one thread: the time the plugin adds to the host's run over"
-  echo "$raw_frames raw frames of 32-bit pixels, the median run with it less the median run without"
+  echo "$raw_frames raw frames of 32-bit pixels, the least run with it less the least run without"
   echo "(ffmpeg \`-threads 1 -filter_threads 1\` with \`null\` in its place; melt to its null"
   echo "consumer in 32-bit pixels, \`real_time=-1\`; GStreamer \`rawvideoparse\` to \`fakesink\`"
   echo "with \`identity\` in its place)."
