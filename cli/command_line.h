@@ -1,11 +1,14 @@
 // What the user asked for on the command line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "settings/setting_declarations.h"
 
 namespace vasquil_cli {
 
@@ -15,8 +18,8 @@ struct CommandLine {
   std::string sideBySide;
   std::string module;  // empty: the module file the program finds by itself
   std::string videoCodec;
-  std::optional<int32_t> threshold;  // thousandths
-  std::optional<int32_t> spacing;
+  // By the settings table's order: thousandths, spacing.
+  std::array<std::optional<int32_t>, vasquil::kSettingCount> settings;
   std::optional<std::string> script;
   // The video encoder's quality: a CRF-like level, lossless, its own options.
   std::optional<int32_t> quality;
