@@ -241,7 +241,10 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     return true;
   };
   const unsigned workers = static_cast<unsigned>(cleaners.size());
-  const bool wroteAll = RunInOrder(workers, steps);
+  // Without --jobs, only as many workers clean as keep up with the reading
+  // and the writing.
+  const WorkerUse use = commandLine.jobs == 0 ? WorkerUse::kAsNeeded : WorkerUse::kAll;
+  const bool wroteAll = RunInOrder(workers, steps, use);
   if (showProgress) progress.Finish();
   result->frames = written;
   if (!readError.empty()) {

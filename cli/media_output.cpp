@@ -313,7 +313,7 @@ Frame VideoOutput::NewFrame() const {
   frame->colorspace = encoder_->colorspace;
   frame->chroma_location = encoder_->chroma_sample_location;
   frame->sample_aspect_ratio = encoder_->sample_aspect_ratio;
-  if (av_frame_get_buffer(frame.get(), 0) < 0) frame.reset();
+  if (!framePool_->GetBuffer(frame.get())) frame.reset();
   return frame;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_pool.h"
 #include "media_input.h"
 
 namespace vasquil_cli {
@@ -49,6 +50,8 @@ class VideoOutput {
   int64_t lastPts_ = AV_NOPTS_VALUE;
   int64_t frameStep_ = 1;
   bool finished_ = false;
+  // The frames NewFrame hands out, reused once the encoder lets them go.
+  std::unique_ptr<FramePool> framePool_ = std::make_unique<FramePool>();
 };
 
 // One cleaned picture in the format `target`'s extension names, written to
