@@ -6,7 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "filter_instance.h"
 
@@ -29,11 +30,18 @@ class FrameCleaner {
   const uint8_t* CleanedRows();
 
  private:
+  struct Free {
+    void operator()(uint32_t* pixels) const { std::free(pixels); }
+  };
+  using Pixels = std::unique_ptr<uint32_t[], Free>;
+  static Pixels Reserve(size_t pixels);
+
   vhost::FilterInstance* instance_;
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<uint32_t> source_;
-  std::vector<uint32_t> destination_;
+  size_t capacity_ = 0;  // pixels that each frame below holds
+  Pixels source_;
+  Pixels destination_;
 };
 
 }  // namespace vasquil_cli
