@@ -1,6 +1,7 @@
 #include "clean_run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -244,8 +245,14 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
   // Without --jobs, only as many workers clean as keep up with the reading
   // and the writing.
   const WorkerUse use = commandLine.jobs == 0 ? WorkerUse::kAsNeeded : WorkerUse::kAll;
-  const bool wroteAll = RunInOrder(workers, steps, use);
+  unsigned workersUsed = 0;
+  const bool wroteAll = RunInOrder(workers, steps, use, &workersUsed);
   if (showProgress) progress.Finish();
+  // For the benchmarks, which hold the memory a run took against its
+  // frames in flight.
+  if (std::getenv("VASQUIL_BENCHMARK_SHOW_WORKERS") != nullptr) {
+    std::fprintf(stderr, "vasquil: %u workers cleaned\n", workersUsed);
+  }
   result->frames = written;
   if (!readError.empty()) {
     *error = readError;
