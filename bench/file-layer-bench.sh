@@ -90,12 +90,15 @@ ratio() {
 fault_ratio() { awk -v a="$(median_of faults "$1")" -v b="$(median_of faults "$2")" 'BEGIN { printf "%.2f", a / b }'; }
 fps() { awk -v f="$frames" -v s="$1" 'BEGIN { printf "%.1f", f / s }'; }
 
-# The memory a video run keeps for its frames in flight with W workers: each
-# slot (two a worker and two more) a decoded and an encoder's frame, and each
-# worker its source, its cleaned frame and the module's working frame, at
-# BYTES a frame.
-in_flight_mib() { awk -v w="$1" -v b="$2" 'BEGIN { printf "%.0f", (2 * (2 * w + 2) + 3 * w) * b / 1048576 }'; }
+# in_flight_mib W SLOT_BYTES: the memory a video run keeps for its frames in
+# flight with W workers: each slot (two a worker and two more) a decoded and
+# an encoder's frame of SLOT_BYTES, and each worker its source, its cleaned
+# frame and the module's working frame of 32-bit pixels.
 frame_bytes=$((1920 * 1080 * 4))
+in_flight_mib() {
+  awk -v w="$1" -v s="$2" -v b="$frame_bytes" 'BEGIN { printf "%.0f", (2 * (2 * w + 2) * s + 3 * w * b) / 1048576 }'
+}
+yuv420_bytes=$((1920 * 1080 * 3 / 2))
 
 # --- the report's rows -----------------------------------------------------
 # run_row LABEL NAME [frames]: one row of the runs' table ("frames" adds
@@ -172,6 +175,10 @@ rounds ffmpeg_h264 h264_950
 run_row "H.264 in and out: \`ffmpeg -i IN -c:v libx264 OUT.mkv\`" ffmpeg_h264 frames
 run_row "H.264 in and out: the tool, threshold 950, default \`--jobs\` ($(median_of workers h264_950) used)" h264_950 frames
 target "H.264: the tool at threshold 950 against ffmpeg, wall time" "$(ratio h264_950 ffmpeg_h264)" 1.05 "at most"
+target "H.264: page faults, the tool at threshold 950 against ffmpeg" "$(fault_ratio h264_950 ffmpeg_h264)" 2 "at most"
+target "H.264: peak MiB of the tool against ffmpeg's $(median_of peak ffmpeg_h264) plus the frames in flight" \
+  "$(median_of peak h264_950)" \
+  "$(($(median_of peak ffmpeg_h264) + $(in_flight_mib "$(median_of workers h264_950)" "$yuv420_bytes")))" "at most"
 
 # --- a 6000 x 4000 PNG, beside ffmpeg's round trip through 32-bit pixels ---
 # ffmpeg turns the picture into blue, green, red, alpha and back, as the
@@ -213,8 +220,9 @@ memory=$(awk '/^MemTotal:/ { printf "%.0f", $2 / 1048576 }' /proc/meminfo)
   printf '%s\n' "${runs_table[@]}"
   echo
   echo "\"The frames in flight\" of a video run with W workers: 2 W + 2 slots, each with a"
-  echo "decoded frame and one for the encoder, and each worker's source, cleaned and working"
-  echo "frame, $((frame_bytes / 1024)) KiB each at 1080p."
+  echo "decoded frame and one for the encoder (32-bit pixels for raw frames, 4:2:0 for H.264),"
+  echo "and each worker's source, cleaned and working frame of 32-bit pixels; at 1080p a frame"
+  echo "of 32-bit pixels is $((frame_bytes / 1024)) KiB."
   echo
   echo "| target | figure | bound | |"
   echo "|---|---|---|---|"
