@@ -1,23 +1,23 @@
 #include "frame_cleaner.h"
 
-#include <sys/mman.h>
-
 #include <new>
 
 #include "frame_layout.h"
+#include "frame_memory.h"
 
 namespace vasquil_cli {
 
+void FrameCleaner::Release::operator()(uint32_t* pixels) const {
+  ReleaseFrameMemory(pixels, bytes);
+}
+
 FrameCleaner::Pixels FrameCleaner::Reserve(size_t pixels) {
-  // Every pixel is written before it is read, so the frames are not
-  // cleared first; and in huge pages where the system gives them, a frame
-  // of megabytes faults in a few pages instead of thousands.
-  constexpr size_t kHugePage = size_t{2} << 20;
-  const size_t bytes = (pixels * sizeof(uint32_t) + kHugePage - 1) / kHugePage * kHugePage;
-  void* memory = std::aligned_alloc(kHugePage, bytes);
+  // Every pixel is written before it is read, so the memory comes as the
+  // system gives it, with no clearing pass of its own.
+  const size_t bytes = pixels * sizeof(uint32_t);
+  void* memory = ReserveFrameMemory(bytes);
   if (memory == nullptr) throw std::bad_alloc();
-  madvise(memory, bytes, MADV_HUGEPAGE);
-  return Pixels(static_cast<uint32_t*>(memory));
+  return Pixels(static_cast<uint32_t*>(memory), Release{bytes});
 }
 
 uint8_t* FrameCleaner::SourceRows(int32_t width, int32_t height) {

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 #include "filter_instance.h"
@@ -30,10 +29,11 @@ class FrameCleaner {
   const uint8_t* CleanedRows();
 
  private:
-  struct Free {
-    void operator()(uint32_t* pixels) const { std::free(pixels); }
+  struct Release {
+    size_t bytes;
+    void operator()(uint32_t* pixels) const;
   };
-  using Pixels = std::unique_ptr<uint32_t[], Free>;
+  using Pixels = std::unique_ptr<uint32_t[], Release>;
   static Pixels Reserve(size_t pixels);
 
   vhost::FilterInstance* instance_;

@@ -1,6 +1,9 @@
 #include "frame_pool.h"
 
 #include <cstddef>
+#include <cstdint>
+
+#include "frame_memory.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -15,6 +18,22 @@ namespace {
 // end, for converters that read a little past the last pixel.
 constexpr int kAlign = 64;
 constexpr size_t kPadding = 64;
+
+// A pool's buffers live as long as the run, so they come from the system
+// directly rather than from the heaps. A buffer may outlive its pool, so it
+// carries its own size (for unmapping) as its release's opaque word.
+void ReleaseBuffer(void* size, uint8_t* data) {
+  ReleaseFrameMemory(data, reinterpret_cast<uintptr_t>(size));
+}
+
+AVBufferRef* ReserveBuffer(void*, size_t size) {
+  void* memory = ReserveFrameMemory(size);
+  if (memory == nullptr) return nullptr;
+  AVBufferRef* buffer = av_buffer_create(static_cast<uint8_t*>(memory), size, ReleaseBuffer,
+                                         reinterpret_cast<void*>(uintptr_t{size}), 0);
+  if (buffer == nullptr) ReleaseFrameMemory(memory, size);
+  return buffer;
+}
 
 }  // namespace
 
@@ -48,7 +67,7 @@ bool FramePool::Configure(const AVFrame* frame) {
   size_t sizes[4] = {};
   if (av_image_fill_plane_sizes(sizes, format, height_, linesizes) < 0) return false;
   for (int plane = 0; plane < 4 && sizes[plane] > 0; ++plane) {
-    pools_[plane] = av_buffer_pool_init(sizes[plane] + kPadding, nullptr);
+    pools_[plane] = av_buffer_pool_init2(sizes[plane] + kPadding, nullptr, ReserveBuffer, nullptr);
     if (pools_[plane] == nullptr) return false;
     planes_ = plane + 1;
   }
