@@ -7,10 +7,10 @@ namespace vasquil_cli {
 void* ReserveFrameMemory(size_t bytes) {
   if (bytes == 0) return nullptr;
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) return nullptr;
-  // A frame of megabytes then faults in a few pages instead of thousands.
-  madvise(memory, bytes, MADV_HUGEPAGE);
-  return memory;
+  // In ordinary pages: huge pages would fault in a frame in far fewer
+  // steps, but the system clears each one whole, which costs a single
+  // large picture more time than the faults it saves.
+  return memory == MAP_FAILED ? nullptr : memory;
 }
 
 void ReleaseFrameMemory(void* memory, size_t bytes) {

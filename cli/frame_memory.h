@@ -9,8 +9,7 @@
 
 namespace vasquil_cli {
 
-// `bytes` of zero-filled memory, in huge pages where the system gives them;
-// null when there is no memory.
+// `bytes` of zero-filled memory; null when there is no memory.
 void* ReserveFrameMemory(size_t bytes);
 void ReleaseFrameMemory(void* memory, size_t bytes);
 
