@@ -52,9 +52,10 @@ two_cores=(taskset -c 0,1)
 
 # --- measuring -------------------------------------------------------------
 # define NAME COMMAND...: a command to time under NAME.
-# rounds NAME...: REPEAT rounds of the named commands, each once a round.
-# Each run's wall seconds, peak memory (MiB), minor page faults and the
-# workers the tool used are kept by round.
+# rounds NAME...: REPEAT rounds of the named commands, each once a round,
+# each round starting one command further on, so that no command always
+# runs first or right after the same one. Each run's wall seconds, peak
+# memory (MiB), minor page faults and the workers the tool used are kept.
 declare -A command wall peak faults workers
 define() {
   local name=$1
@@ -62,9 +63,10 @@ define() {
   command[$name]=$(printf '%q ' "$@")
 }
 rounds() {
-  local round name log=$out.log timing=$out.time
+  local round turn name log=$out.log timing=$out.time names=("$@")
   for ((round = 0; round < repeat; ++round)); do
-    for name in "$@"; do
+    for ((turn = 0; turn < ${#names[@]}; ++turn)); do
+      name=${names[(round + turn) % ${#names[@]}]}
       if ! eval "/usr/bin/time -f '%e %M %R' -o '$timing' ${command[$name]}" >/dev/null 2>"$log"; then
         echo "file-layer-bench: failed: ${command[$name]}" >&2
         cat "$log" >&2
