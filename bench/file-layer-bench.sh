@@ -76,7 +76,7 @@ rounds() {
       wall[$name]+="$seconds "
       peak[$name]+="$(awk -v k="$kib" 'BEGIN { printf "%.0f", k / 1024 }') "
       faults[$name]+="$minor "
-      workers[$name]=$(sed -n 's/^vasquil: \([0-9]*\) workers cleaned$/\1/p' "$log" | tail -1)
+      workers[$name]+="$(sed -n 's/^vasquil: \([0-9]*\) workers cleaned$/\1/p' "$log" | tail -1) "
     done
   done
 }
