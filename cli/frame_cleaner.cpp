@@ -41,8 +41,17 @@ ptrdiff_t FrameCleaner::rowStride() const {
 
 int64_t FrameCleaner::Clean() {
   if (instance_ == nullptr) return 0;
-  instance_->Run(source_.get(), destination_.get(), width_, height_);
   const size_t pixels = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  // The module reserves its working frame, a frame of pixels, from the C
+  // library's heap at every run and frees it before it returns. Between runs
+  // this cleaner holds a block of that size and frees it just before the
+  // run, so the module's reservation is handed that same block, its pages
+  // already in memory, rather than fresh pages wherever the codecs' own
+  // reservations have left room; the block is taken back once the module
+  // has freed it.
+  heldWorking_.reset();
+  instance_->Run(source_.get(), destination_.get(), width_, height_);
+  heldWorking_.reset(std::malloc(pixels * sizeof(uint32_t)));
   return CountBlendedAndKeepAlpha(source_.get(), destination_.get(), pixels);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "filter_instance.h"
@@ -42,6 +43,11 @@ class FrameCleaner {
   size_t capacity_ = 0;  // pixels that each frame below holds
   Pixels source_;
   Pixels destination_;
+  // A block the size of the module's working frame, held between runs.
+  struct FreeBlock {
+    void operator()(void* block) const { std::free(block); }
+  };
+  std::unique_ptr<void, FreeBlock> heldWorking_;
 };
 
 }  // namespace vasquil_cli

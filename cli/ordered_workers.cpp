@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -14,6 +15,16 @@ namespace {
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor time the calling thread has used. A worker's cleaning is
+// timed by it, not by the clock on the wall: while the encoder's own threads
+// keep every processor busy, a frame takes longer on the wall, but another
+// worker would only share the same processors.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -49,13 +60,22 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps, WorkerUse use, unsign
   unsigned active = use == WorkerUse::kAll ? workers : pace.Needed(workers);
   unsigned mostActive = active;
   size_t inUse = 0;
+  unsigned writtenAtThisCount = 0;
   const auto followPace = [&] {
     if (use == WorkerUse::kAll) return;
-    // One more worker at a time: a worker's first frames, which fault in
-    // its buffers, take longer than the rest.
-    const unsigned needed = std::min(pace.Needed(workers), active + 1);
-    if (needed > active) workReady.notify_all();
-    active = needed;
+    const unsigned needed = pace.Needed(workers);
+    if (needed < active) {
+      active = needed;
+      writtenAtThisCount = 0;
+    } else if (needed > active && writtenAtThisCount >= active) {
+      // One more worker at a time, once the workers in use have each
+      // written a frame or so: a worker's first frames, which fault in its
+      // buffers, take longer than the rest, and an encoder takes its first
+      // frames faster than the rest, until its look-ahead is full.
+      ++active;
+      writtenAtThisCount = 0;
+      workReady.notify_all();
+    }
     mostActive = std::max(mostActive, active);
   };
 
@@ -74,9 +94,9 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps, WorkerUse use, unsign
           slot = waiting.front();
           waiting.pop_front();
         }
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         steps.clean(worker, slots[slot]);
-        const double seconds = SecondsSince(start);
+        const double seconds = ThreadSeconds() - start;
         {
           std::lock_guard lock(mutex);
           cleaned[slot] = true;
@@ -108,6 +128,7 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps, WorkerUse use, unsign
         if (ok) {
           freeSlots.push_back(slot);
           --inUse;
+          ++writtenAtThisCount;
           pace.Write(seconds);
           followPace();
         } else {

@@ -9,7 +9,9 @@ namespace vasquil_cli {
 
 class WorkerPace {
  public:
-  // Seconds one step took for one frame, as the steps' threads measured.
+  // Seconds one step took for one frame, as the steps' threads measured:
+  // reading and writing on the wall's clock, cleaning in the processor time
+  // of the worker's thread.
   void Read(double seconds) { Add(read_, seconds); }
   void Clean(double seconds) { Add(clean_, seconds); }
   void Write(double seconds) { Add(write_, seconds); }
