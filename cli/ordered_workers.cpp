@@ -67,11 +67,11 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps, WorkerUse use, unsign
     if (needed < active) {
       active = needed;
       writtenAtThisCount = 0;
-    } else if (needed > active && writtenAtThisCount >= active) {
+    } else if (needed > active && writtenAtThisCount >= 2 * active) {
       // One more worker at a time, once the workers in use have each
-      // written a frame or so: a worker's first frames, which fault in its
-      // buffers, take longer than the rest, and an encoder takes its first
-      // frames faster than the rest, until its look-ahead is full.
+      // written two frames or so: a worker's first frames, which fault in
+      // its buffers, take longer than the rest, and an encoder takes its
+      // first frames faster than the rest, until its look-ahead is full.
       ++active;
       writtenAtThisCount = 0;
       workReady.notify_all();
