@@ -8,7 +8,8 @@
 #include "engine/channel_rules.h"
 #include "engine/cross_keep_table.h"
 #include "engine/pair_keep_table.h"
-#include "engine/x86/ratio_vectors_sse2.h"
+#include "engine/x86/exact_fractions.h"
+#include "engine/x86/vectors_sse2.h"
 #include "interesting_values.h"
 #include "support/synthetic_frames.h"
 
@@ -119,16 +120,21 @@ TEST(RatioVectors, CertainVerdictsAgreeWithThePlainTests) {
   for (float f : vasquil_test::InterestingThresholds()) {
     const fast::FractionBounds fraction = fast::MakeFractionBounds(f);
     if (!fraction.usable) continue;
-    const fast::Bounds4 bounds = fast::Broadcast(fraction);
+    using V = fast::sse2::Vectors;
+    namespace x86 = fast::x86;
+    const x86::Bounds<V> bounds = x86::Broadcast<V>(fraction);
     int undecided = 0;
     for (int i = 0; i < 20000; ++i) {
       const bool tieProne = i % 2 == 0;
       const __m128i a = pixels(tieProne), b = pixels(tieProne), c = pixels(tieProne),
                     d = pixels(tieProne);
-      const fast::Ratios4 pairs = fast::PairRatios(a, b);
-      const fast::Ratios4 crosses = fast::CrossRatios(a, b, c, d);
-      const unsigned pairKeeps = pairs.Keeps(bounds), pairBlends = pairs.Blends(bounds);
-      const unsigned crossKeeps = crosses.Keeps(bounds), crossBlends = crosses.Blends(bounds);
+      const x86::PairExtremes<V> pair = x86::Extremes<V>(a, b);
+      const x86::Ratios<V> pairs{x86::PairFractions<x86::Channels::kBlueRed>(pair),
+                                 x86::PairFractions<x86::Channels::kGreenTop>(pair)};
+      const x86::Ratios<V> crosses = x86::CrossRatios<V>(a, b, c, d);
+      const unsigned pairKeeps = V::Bits(pairs.KeepMask(bounds)), pairBlends = pairs.Blends(bounds);
+      const unsigned crossKeeps = V::Bits(crosses.KeepMask(bounds)),
+                     crossBlends = crosses.Blends(bounds);
       for (int p = 0; p < 4; ++p) {
         const bool pairTest = PairTest(lane(a, p), lane(b, p), f);
         const bool crossTest = CrossTest(lane(a, p), lane(b, p), lane(c, p), lane(d, p), f);

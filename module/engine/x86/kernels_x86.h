@@ -1,5 +1,6 @@
-// The x86 row kernels, one file per pass and instruction set, and the one
-// place that decides which of them a run uses.
+// The x86 row kernels, each pass written once over the vector traits of
+// every instruction set, and the one place that decides which of them a run
+// uses.
 #pragma once
 
 #include <cstdint>
@@ -21,20 +22,10 @@ void WavefrontFirstTriangle(const FrameBuffers& frame, uint64_t p, const LevelDe
 void WavefrontLastTriangle(const FrameBuffers& frame, uint64_t p, uint64_t t0,
                            const LevelDecisions& decisions);
 
-void PairRunSse2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
-                 const LevelDecisions& decisions);
-void PairRunBlendingSse2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
-                         const LevelDecisions& decisions);
-uint64_t CentreRunSse2(const CentreRowFrames& rows, uint64_t begin, uint64_t end, Pixel* left,
-                       const LevelDecisions& decisions);
-uint64_t CentreBandSse2(const FrameBuffers& frame, uint64_t p, const LevelDecisions& decisions);
-
-void PairRunAvx2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
-                 const LevelDecisions& decisions);
-void PairRunBlendingAvx2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
-                         const LevelDecisions& decisions);
-uint64_t CentreRunAvx2(const CentreRowFrames& rows, uint64_t begin, uint64_t end, Pixel* left,
-                       const LevelDecisions& decisions);
-uint64_t CentreBandAvx2(const FrameBuffers& frame, uint64_t p, const LevelDecisions& decisions);
+// Every kernel of one instruction set, from kernels_sse2.cpp and
+// kernels_avx2.cpp. Call Avx2Kernels only where the processor runs AVX2:
+// its own code is built for it.
+RowKernels Sse2Kernels();
+RowKernels Avx2Kernels();
 
 }  // namespace vasquil::fast::x86

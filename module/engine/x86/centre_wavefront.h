@@ -1,0 +1,148 @@
+// The centre pass over kWavefrontRows rows at once along a skewed
+// wavefront, at a cost that does not depend on how many positions blend;
+// written once over the vector traits V, with internal linkage (see
+// edge_pass.h).
+//
+// Position (r, c) reads its final neighbours above and to the left and the
+// edge pass's values below and to the right. So on step t lane i can take
+// row p + i at column t - i: its left neighbour is its own result of step
+// t - 1 and its above neighbour lane i - 1's (lane 0 reads row p - 1, which
+// is final). The rows are kVectors vectors of V::kLanes lanes (two of eight
+// with AVX2, four of four with SSE2): vector g's first lane takes its above
+// neighbour from vector g - 1's last lane of the step before, so within a
+// step the vectors do not wait for each other, and the processor works on
+// their chains of dependent steps at once. V::kLanes steps at a time each
+// vector's rows are read as a square block shifted by one column per row and
+// transposed, so that each vector holds one step's diagonal; the results are
+// transposed back and stored the same way. The triangles at either end of
+// the band, where some lanes would lie outside columns 1 to width - 1, are
+// done one position at a time (wavefront_triangles.cpp), in an order that
+// also sees every neighbour final.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/row_kernels.h"
+#include "exact_fractions.h"
+#include "kernels_x86.h"
+
+namespace vasquil::fast::x86 {
+namespace {
+
+// Lanes whose fraction fell between the bounds, decided by the tables.
+template <typename V>
+__attribute__((noinline)) VectorOf<V> DecideUndecided(VectorOf<V> result, unsigned undecided,
+                                                      VectorOf<V> above, VectorOf<V> below,
+                                                      VectorOf<V> left, VectorOf<V> right,
+                                                      VectorOf<V> sources,
+                                                      const LevelDecisions& decisions) {
+  Pixel a[V::kLanes], b[V::kLanes], l[V::kLanes], r[V::kLanes], s[V::kLanes], out[V::kLanes];
+  V::Store(a, above);
+  V::Store(b, below);
+  V::Store(l, left);
+  V::Store(r, right);
+  V::Store(s, sources);
+  V::Store(out, result);
+  for (unsigned i = 0; i < V::kLanes; ++i) {
+    if (undecided & (1u << i)) out[i] = CentreStepValue(decisions, a[i], b[i], l[i], r[i], s[i]);
+  }
+  return V::Load(out);
+}
+
+// One step of one vector: V::kLanes positions on a diagonal.
+template <typename V>
+__attribute__((always_inline)) inline VectorOf<V> Step(VectorOf<V> above, VectorOf<V> below,
+                                                       VectorOf<V> left, VectorOf<V> right,
+                                                       VectorOf<V> sources, const Bounds<V>& bounds,
+                                                       const LevelDecisions& decisions,
+                                                       uint64_t* blended) {
+  constexpr unsigned kAll = (1u << V::kLanes) - 1;
+  const Ratios<V> ratios = CrossRatios<V>(above, below, left, right);
+  const VectorOf<V> keeps = ratios.KeepMask(bounds);
+  const unsigned blendBits = ratios.Blends(bounds);
+  VectorOf<V> result = V::Select(keeps, sources, AverageFours<V>(above, below, left, right));
+  const unsigned undecided = ~(V::Bits(keeps) | blendBits) & kAll;
+  if (undecided != 0) {
+    result = DecideUndecided<V>(result, undecided, above, below, left, right, sources, decisions);
+  }
+  *blended += static_cast<uint64_t>(__builtin_popcount(blendBits));
+  return result;
+}
+
+template <typename V>
+uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, const LevelDecisions& decisions) {
+  using Vector = VectorOf<V>;
+  constexpr uint64_t kLanes = V::kLanes;
+  constexpr uint64_t kRows = kWavefrontRows;
+  constexpr uint64_t kVectors = kRows / kLanes;
+  static_assert(kVectors * kLanes == kRows);
+  const uint64_t w = frame.width;
+  Pixel* const band = frame.working + p * w;
+  const Pixel* const sourceBand = frame.source + p * w;
+  const auto row = [&](uint64_t i) { return band + i * w; };
+  const auto sourceRow = [&](uint64_t i) { return sourceBand + i * w; };
+  uint64_t blended = 0;
+
+  WavefrontFirstTriangle(frame, p, decisions);
+
+  // Whole blocks of kLanes steps t0 .. t0 + kLanes - 1, every lane inside
+  // the row.
+  uint64_t t0 = kRows;
+  if (t0 + kLanes <= w) {
+    const Bounds<V> bounds = Broadcast<V>(decisions.bounds);
+    // The results of step t0 - 1: row i at column kRows - 1 - i, the last
+    // row's being the edge pass's value in column 0.
+    Vector previous[kVectors];
+    for (uint64_t g = 0; g < kVectors; ++g) {
+      Pixel lanes[kLanes];
+      for (uint64_t i = 0; i < kLanes; ++i) {
+        const uint64_t r = g * kLanes + i;
+        lanes[i] = row(r)[kRows - 1 - r];
+      }
+      previous[g] = V::Load(lanes);
+    }
+    const Pixel* const rowAbove = band - w;
+    for (; t0 + kLanes <= w; t0 += kLanes) {
+      Vector rights[kVectors][kLanes], belows[kVectors][kLanes], sources[kVectors][kLanes];
+      Vector results[kVectors][kLanes];
+      for (uint64_t g = 0; g < kVectors; ++g) {
+        for (uint64_t i = 0; i < kLanes; ++i) {
+          const uint64_t r = g * kLanes + i;
+          rights[g][i] = V::Load(row(r) + t0 + 1 - r);
+          belows[g][i] = V::Load(row(r + 1) + t0 - r);
+          sources[g][i] = V::Load(sourceRow(r) + t0 - r);
+        }
+        V::Transpose(rights[g]);
+        V::Transpose(belows[g]);
+        V::Transpose(sources[g]);
+      }
+      for (uint64_t j = 0; j < kLanes; ++j) {
+        // Every vector's above neighbours, taken before this step replaces
+        // the step before's results: its own lanes moved up by one, with the
+        // row above the band or the previous vector's last lane at lane 0.
+        Vector aboves[kVectors];
+        aboves[0] = V::ShiftIn(previous[0], rowAbove[t0 + j]);
+        for (uint64_t g = 1; g < kVectors; ++g)
+          aboves[g] = V::ShiftIn(previous[g], previous[g - 1]);
+        for (uint64_t g = 0; g < kVectors; ++g) {
+          previous[g] = Step<V>(aboves[g], belows[g][j], previous[g], rights[g][j], sources[g][j],
+                                bounds, decisions, &blended);
+          results[g][j] = previous[g];
+        }
+      }
+      for (uint64_t g = 0; g < kVectors; ++g) {
+        V::Transpose(results[g]);
+        for (uint64_t i = 0; i < kLanes; ++i) {
+          const uint64_t r = g * kLanes + i;
+          V::Store(row(r) + t0 - r, results[g][i]);
+        }
+      }
+    }
+  }
+
+  WavefrontLastTriangle(frame, p, t0, decisions);
+  return blended;
+}
+
+}  // namespace
+}  // namespace vasquil::fast::x86
