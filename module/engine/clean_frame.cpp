@@ -10,8 +10,8 @@ namespace {
 // speculation along the rows of a band, and back when fewer than one in
 // this many positions of a wavefront band blended. Only speed depends on
 // them.
-constexpr uint64_t kFailuresPerPositionToLeaveRows = 128;
-constexpr uint64_t kBlendsPerPositionToLeaveWavefront = 512;
+constexpr uint64_t kFailuresPerPositionToLeaveRows = 64;
+constexpr uint64_t kBlendsPerPositionToLeaveWavefront = 128;
 
 class LastLevelSweep {
  public:
