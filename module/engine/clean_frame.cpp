@@ -84,6 +84,10 @@ class LastLevelSweep {
     bool& wavefront = manyBlend_;
     wavefront = order == CentreOrder::kWavefront;
     const uint64_t bandPositions = kWavefrontRows * (w - 1);
+    // The rows done along the rows since the choice last started counting,
+    // at most a band's worth, and their failed speculations.
+    uint64_t rowPositions = 0;
+    uint64_t failed = 0;
     uint64_t p = 1;
     while (p < h) {
       if (canWavefront && wavefront && p + kWavefrontRows < h) {
@@ -96,15 +100,22 @@ class LastLevelSweep {
         }
         continue;
       }
-      const uint64_t end = p + kWavefrontRows < h ? p + kWavefrontRows : h;
-      uint64_t failed = 0;
-      for (; p < end; ++p) {
-        EdgeRowsThrough(p + 1);
-        failed += CentreRow(p);
-      }
+      // One row at a time, each followed by the choice: where many blend,
+      // along the rows costs several times the wavefront, so the sweep
+      // leaves them after the first row that shows it, and a band may start
+      // on any row, which leaves fewer rows at the frame's end to the row
+      // order.
+      EdgeRowsThrough(p + 1);
+      failed += CentreRow(p);
+      rowPositions += w - 1;
+      ++p;
       if (order == CentreOrder::kAdaptive &&
-          failed * kFailuresPerPositionToLeaveRows > bandPositions) {
+          failed * kFailuresPerPositionToLeaveRows > rowPositions) {
         wavefront = true;
+      }
+      if (wavefront || rowPositions >= bandPositions) {
+        rowPositions = 0;
+        failed = 0;
       }
     }
   }
