@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine.h"
 #include "last_level.h"
 #include "level_schedule.h"
@@ -12,6 +14,7 @@ namespace {
 // them.
 constexpr uint64_t kFailuresPerPositionToLeaveRows = 64;
 constexpr uint64_t kBlendsPerPositionToLeaveWavefront = 128;
+constexpr uint64_t kFewestBandRows = kWavefrontRows / 4;
 
 class LastLevelSweep {
  public:
@@ -90,12 +93,16 @@ class LastLevelSweep {
     uint64_t failed = 0;
     uint64_t p = 1;
     while (p < h) {
-      if (canWavefront && wavefront && p + kWavefrontRows < h) {
-        EdgeRowsThrough(p + kWavefrontRows);
-        const uint64_t blended = kernels_.centreBand(frame_, p, decisions_);
-        p += kWavefrontRows;
+      // A band ends above the last row, whose neighbours below lie past the
+      // frame; one of fewer rows costs as much as a whole one, so it is
+      // worth its while only for a good part of one.
+      const uint64_t bandRows = std::min(kWavefrontRows, h - 1 - p);
+      if (canWavefront && wavefront && bandRows >= kFewestBandRows) {
+        EdgeRowsThrough(p + bandRows);
+        const uint64_t blended = kernels_.centreBand(frame_, p, bandRows, decisions_);
+        p += bandRows;
         if (order == CentreOrder::kAdaptive &&
-            blended * kBlendsPerPositionToLeaveWavefront < bandPositions) {
+            blended * kBlendsPerPositionToLeaveWavefront < bandRows * (w - 1)) {
           wavefront = false;
         }
         continue;

@@ -49,13 +49,14 @@ __attribute__((noinline)) VectorOf<V> DecideUndecided(VectorOf<V> result, unsign
   return V::Load(out);
 }
 
-// One step of one vector: V::kLanes positions on a diagonal.
+// One step of one vector: V::kLanes positions on a diagonal, of which the
+// lanes set in `counted` count towards the blends.
 template <typename V>
 __attribute__((always_inline)) inline VectorOf<V> Step(VectorOf<V> above, VectorOf<V> below,
                                                        VectorOf<V> left, VectorOf<V> right,
                                                        VectorOf<V> sources, const Bounds<V>& bounds,
                                                        const LevelDecisions& decisions,
-                                                       uint64_t* blended) {
+                                                       unsigned counted, uint64_t* blended) {
   constexpr unsigned kAll = (1u << V::kLanes) - 1;
   const Ratios<V> ratios = CrossRatios<V>(above, below, left, right);
   const VectorOf<V> keeps = ratios.KeepMask(bounds);
@@ -65,12 +66,13 @@ __attribute__((always_inline)) inline VectorOf<V> Step(VectorOf<V> above, Vector
   if (undecided != 0) {
     result = DecideUndecided<V>(result, undecided, above, below, left, right, sources, decisions);
   }
-  *blended += static_cast<uint64_t>(__builtin_popcount(blendBits));
+  *blended += static_cast<uint64_t>(__builtin_popcount(blendBits & counted));
   return result;
 }
 
 template <typename V>
-uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, const LevelDecisions& decisions) {
+uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
+                    const LevelDecisions& decisions) {
   using Vector = VectorOf<V>;
   constexpr uint64_t kLanes = V::kLanes;
   constexpr uint64_t kRows = kWavefrontRows;
@@ -79,17 +81,25 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, const LevelDecisions&
   const uint64_t w = frame.width;
   Pixel* const band = frame.working + p * w;
   const Pixel* const sourceBand = frame.source + p * w;
-  const auto row = [&](uint64_t i) { return band + i * w; };
-  const auto sourceRow = [&](uint64_t i) { return sourceBand + i * w; };
+  // The lanes past the band's last row work on copies of its last row and
+  // of the row below it, inside the frame, and store nothing: no lane reads
+  // a lane after it.
+  const auto row = [&](uint64_t i) { return band + (i <= rows ? i : rows) * w; };
+  const auto sourceRow = [&](uint64_t i) { return sourceBand + (i < rows ? i : rows - 1) * w; };
   uint64_t blended = 0;
 
-  WavefrontFirstTriangle(frame, p, decisions);
+  WavefrontFirstTriangle(frame, p, rows, decisions);
 
   // Whole blocks of kLanes steps t0 .. t0 + kLanes - 1, every lane inside
   // the row.
   uint64_t t0 = kRows;
   if (t0 + kLanes <= w) {
     const Bounds<V> bounds = Broadcast<V>(decisions.bounds);
+    unsigned counted[kVectors];
+    for (uint64_t g = 0; g < kVectors; ++g) {
+      const uint64_t inBand = rows > g * kLanes ? rows - g * kLanes : 0;
+      counted[g] = inBand >= kLanes ? (1u << kLanes) - 1 : (1u << inBand) - 1;
+    }
     // The results of step t0 - 1: row i at column kRows - 1 - i, the last
     // row's being the edge pass's value in column 0.
     Vector previous[kVectors];
@@ -97,7 +107,7 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, const LevelDecisions&
       Pixel lanes[kLanes];
       for (uint64_t i = 0; i < kLanes; ++i) {
         const uint64_t r = g * kLanes + i;
-        lanes[i] = row(r)[kRows - 1 - r];
+        lanes[i] = row(r < rows ? r : rows - 1)[kRows - 1 - r];
       }
       previous[g] = V::Load(lanes);
     }
@@ -108,7 +118,7 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, const LevelDecisions&
       for (uint64_t g = 0; g < kVectors; ++g) {
         for (uint64_t i = 0; i < kLanes; ++i) {
           const uint64_t r = g * kLanes + i;
-          rights[g][i] = V::Load(row(r) + t0 + 1 - r);
+          rights[g][i] = V::Load(row(r < rows ? r : rows - 1) + t0 + 1 - r);
           belows[g][i] = V::Load(row(r + 1) + t0 - r);
           sources[g][i] = V::Load(sourceRow(r) + t0 - r);
         }
@@ -126,13 +136,13 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, const LevelDecisions&
           aboves[g] = V::ShiftIn(previous[g], previous[g - 1]);
         for (uint64_t g = 0; g < kVectors; ++g) {
           previous[g] = Step<V>(aboves[g], belows[g][j], previous[g], rights[g][j], sources[g][j],
-                                bounds, decisions, &blended);
+                                bounds, decisions, counted[g], &blended);
           results[g][j] = previous[g];
         }
       }
       for (uint64_t g = 0; g < kVectors; ++g) {
         V::Transpose(results[g]);
-        for (uint64_t i = 0; i < kLanes; ++i) {
+        for (uint64_t i = 0; i < kLanes && g * kLanes + i < rows; ++i) {
           const uint64_t r = g * kLanes + i;
           V::Store(row(r) + t0 - r, results[g][i]);
         }
@@ -140,7 +150,7 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, const LevelDecisions&
     }
   }
 
-  WavefrontLastTriangle(frame, p, t0, decisions);
+  WavefrontLastTriangle(frame, p, rows, t0, decisions);
   return blended;
 }
 

@@ -15,11 +15,12 @@ bool ProcessorRuns(InstructionSet set);
 // `most`, where the processor has them.
 void InitRowKernels(RowKernels* kernels, InstructionSet most);
 
-// The ends of a wavefront band of kWavefrontRows rows from row p, one
-// position at a time: the columns before the first whole step, and those from
-// step t0 on, where the vector steps stopped.
-void WavefrontFirstTriangle(const FrameBuffers& frame, uint64_t p, const LevelDecisions& decisions);
-void WavefrontLastTriangle(const FrameBuffers& frame, uint64_t p, uint64_t t0,
+// The ends of a wavefront band of `rows` rows from row p, one position at a
+// time: the columns before the first whole step, and those from step t0 on,
+// where the vector steps stopped.
+void WavefrontFirstTriangle(const FrameBuffers& frame, uint64_t p, uint64_t rows,
+                            const LevelDecisions& decisions);
+void WavefrontLastTriangle(const FrameBuffers& frame, uint64_t p, uint64_t rows, uint64_t t0,
                            const LevelDecisions& decisions);
 
 // Every kernel of one instruction set, from kernels_sse2.cpp and
