@@ -44,9 +44,9 @@ uint64_t CentreRun(const CentreRowFrames& f, uint64_t begin, uint64_t end, Pixel
           Extremes<V>(V::ShiftIn(sources, *left), V::Load(f.row + v + 1));
       const Fractions<V> blueRed = CrossFractions<Channels::kBlueRed>(vertical, horizontal);
       unsigned keepBits = kAll;
-      if (NotKeptByBlueOrRed(blueRed, bounds) != 0) {
+      if (NotKeptByBlueOrRed(blueRed, bounds.above) != 0) {
         const Ratios<V> ratios{blueRed, CrossFractions<Channels::kGreenTop>(vertical, horizontal)};
-        keepBits = V::Bits(ratios.KeepMask(bounds));
+        keepBits = ~V::Bits(ratios.NotKeptMask(bounds)) & kAll;
       }
       if (keepBits == kAll) {
         V::Store(f.row + v, sources);

@@ -59,10 +59,10 @@ __attribute__((always_inline)) inline VectorOf<V> Step(VectorOf<V> above, Vector
                                                        unsigned counted, uint64_t* blended) {
   constexpr unsigned kAll = (1u << V::kLanes) - 1;
   const Ratios<V> ratios = CrossRatios<V>(above, below, left, right);
-  const VectorOf<V> keeps = ratios.KeepMask(bounds);
+  const VectorOf<V> notKept = ratios.NotKeptMask(bounds);
   const unsigned blendBits = ratios.Blends(bounds);
-  VectorOf<V> result = V::Select(keeps, sources, AverageFours<V>(above, below, left, right));
-  const unsigned undecided = ~(V::Bits(keeps) | blendBits) & kAll;
+  VectorOf<V> result = V::Select(notKept, AverageFours<V>(above, below, left, right), sources);
+  const unsigned undecided = V::Bits(notKept) & ~blendBits & kAll;
   if (undecided != 0) {
     result = DecideUndecided<V>(result, undecided, above, below, left, right, sources, decisions);
   }

@@ -1,8 +1,8 @@
 // The edge pass's horizontal pair steps, a vector of targets at a time,
 // written once over the vector traits V. Internal linkage: instantiated in
 // the *_sse2.cpp and *_avx2.cpp files alone, each for its own instruction
-// set; it calls only the traits, exact_fractions.h and, for the exact ties
-// and the last few targets, out-of-line baseline code.
+// set; it calls only the traits, exact_fractions.h and, for the last few
+// targets, out-of-line baseline code.
 #pragma once
 
 #include <cstdint>
@@ -16,36 +16,26 @@ namespace {
 // Where nearly every pair keeps, blue and red alone settle most vectors, and
 // green is formed only for the rest. Where many blend that early answer comes
 // too seldom to pay for the branch it mispredicts, so every vector takes the
-// whole test and the blend.
+// whole test and the blend. The pair bound decides every pair exactly
+// (level_decisions.h), so no target is left to the tables.
 template <typename V, bool kTryBlueRedFirst>
 void PairRun(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
              const LevelDecisions& decisions) {
-  constexpr unsigned kAll = (1u << V::kLanes) - 1;
   uint64_t k = begin;
   if (decisions.bounds.usable) {
-    const Bounds<V> bounds = Broadcast<V>(decisions.bounds);
+    const VectorOf<V> bound = V::Set16(static_cast<int16_t>(decisions.bounds.pair));
     for (; k + V::kLanes <= end; k += V::kLanes) {
       const VectorOf<V> sources = V::Load(source + k);
       const VectorOf<V> n1 = V::Load(source + k - 1);
       const VectorOf<V> n2 = V::Load(source + k + 1);
       const PairExtremes<V> pair = Extremes<V>(n1, n2);
       const Fractions<V> blueRed = PairFractions<Channels::kBlueRed>(pair);
-      if (kTryBlueRedFirst && NotKeptByBlueOrRed(blueRed, bounds) == 0) {
+      if (kTryBlueRedFirst && NotKeptByBlueOrRed(blueRed, bound) == 0) {
         V::Store(working + k, sources);
         continue;
       }
       const Ratios<V> ratios{blueRed, PairFractions<Channels::kGreenTop>(pair)};
-      const VectorOf<V> keeps = ratios.KeepMask(bounds);
-      V::Store(working + k, V::Select(keeps, sources, AveragePairs<V>(n1, n2)));
-      // The few whose fraction falls between the bounds (the exact ties)
-      // are redone one by one from the table.
-      const unsigned undecided = ~(V::Bits(keeps) | ratios.Blends(bounds)) & kAll;
-      for (unsigned i = 0; undecided >> i != 0; ++i) {
-        if (undecided & (1u << i)) {
-          working[k + i] =
-              PairStepValue(decisions, source[k + i - 1], source[k + i + 1], source[k + i]);
-        }
-      }
+      V::Store(working + k, V::Select(ratios.AtMost(bound), AveragePairs<V>(n1, n2), sources));
     }
   }
   PairRunPlain(source, working, k, end, decisions);

@@ -118,22 +118,22 @@ struct Ratios {
   Fractions<V> blueRed;
   Fractions<V> greenTop;
 
-  // All ones for pixels where some channel's ratio is certainly above f.
-  VectorOf<V> KeepMask(const Bounds<V>& bounds) const {
-    return V::Xor(EveryChannel<V>(blueRed.AtMost(bounds.above), greenTop.AtMost(bounds.above)),
-                  V::Set32(-1));
+  // All ones for pixels where every channel's ratio is at most `bound`, read
+  // as a fraction of 2^16 as Fractions::AtMost does.
+  VectorOf<V> AtMost(VectorOf<V> bound) const {
+    return EveryChannel<V>(blueRed.AtMost(bound), greenTop.AtMost(bound));
   }
+  // All ones for pixels that no channel certainly keeps.
+  VectorOf<V> NotKeptMask(const Bounds<V>& bounds) const { return AtMost(bounds.above); }
   // Pixels where every channel's ratio is certainly not above f.
-  unsigned Blends(const Bounds<V>& bounds) const {
-    return V::Bits(EveryChannel<V>(blueRed.AtMost(bounds.below), greenTop.AtMost(bounds.below)));
-  }
+  unsigned Blends(const Bounds<V>& bounds) const { return V::Bits(AtMost(bounds.below)); }
 };
 
-// Pixels that neither blue nor red certainly keeps: where this is 0, every
+// Pixels that neither blue nor red keeps by `bound`: where this is 0, every
 // pixel of the vector keeps.
 template <typename V>
-unsigned NotKeptByBlueOrRed(const Fractions<V>& blueRed, const Bounds<V>& bounds) {
-  return V::Bits(BothBlueRed<V>(blueRed.AtMost(bounds.above)));
+unsigned NotKeptByBlueOrRed(const Fractions<V>& blueRed, VectorOf<V> bound) {
+  return V::Bits(BothBlueRed<V>(blueRed.AtMost(bound)));
 }
 
 template <typename V>
