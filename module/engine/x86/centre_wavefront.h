@@ -20,6 +20,7 @@
 // also sees every neighbour final.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/row_kernels.h"
@@ -74,77 +75,82 @@ template <typename V>
 uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
                     const LevelDecisions& decisions) {
   using Vector = VectorOf<V>;
-  constexpr uint64_t kLanes = V::kLanes;
-  constexpr uint64_t kRows = kWavefrontRows;
-  constexpr uint64_t kVectors = kRows / kLanes;
+  constexpr size_t kLanes = V::kLanes;
+  constexpr size_t kRows = kWavefrontRows;
+  constexpr size_t kVectors = kRows / kLanes;
   static_assert(kVectors * kLanes == kRows);
-  const uint64_t w = frame.width;
+  const size_t w = frame.width;
   Pixel* const band = frame.working + p * w;
   const Pixel* const sourceBand = frame.source + p * w;
-  // The lanes past the band's last row work on copies of its last row and
-  // of the row below it, inside the frame, and store nothing: no lane reads
-  // a lane after it.
-  const auto row = [&](uint64_t i) { return band + (i <= rows ? i : rows) * w; };
-  const auto sourceRow = [&](uint64_t i) { return sourceBand + (i < rows ? i : rows - 1) * w; };
   uint64_t blended = 0;
 
   WavefrontFirstTriangle(frame, p, rows, decisions);
 
   // Whole blocks of kLanes steps t0 .. t0 + kLanes - 1, every lane inside
-  // the row.
-  uint64_t t0 = kRows;
+  // the row. Indices within the band fit size_t, as the frame does.
+  size_t t0 = kRows;
   if (t0 + kLanes <= w) {
     const Bounds<V> bounds = Broadcast<V>(decisions.bounds);
+    // Where lane r reads its right and below neighbours and its source pixel
+    // at step 0, and where it stores. The lanes past the band's last row
+    // work on copies of its last row and of the row below it, inside the
+    // frame, store nothing and count no blend: no lane reads a lane after it.
+    const Pixel* rightsAt[kRows];
+    const Pixel* belowsAt[kRows];
+    const Pixel* sourcesAt[kRows];
+    Pixel* resultsAt[kRows];
+    for (size_t r = 0; r < kRows; ++r) {
+      const size_t in = r < rows ? r : static_cast<size_t>(rows) - 1;
+      rightsAt[r] = band + in * w + 1 - r;
+      belowsAt[r] = band + (in + 1) * w - r;
+      sourcesAt[r] = sourceBand + in * w - r;
+      resultsAt[r] = band + r * w - r;
+    }
     unsigned counted[kVectors];
-    for (uint64_t g = 0; g < kVectors; ++g) {
-      const uint64_t inBand = rows > g * kLanes ? rows - g * kLanes : 0;
+    for (size_t g = 0; g < kVectors; ++g) {
+      const size_t inBand = rows > g * kLanes ? static_cast<size_t>(rows) - g * kLanes : 0;
       counted[g] = inBand >= kLanes ? (1u << kLanes) - 1 : (1u << inBand) - 1;
     }
     // The results of step t0 - 1: row i at column kRows - 1 - i, the last
     // row's being the edge pass's value in column 0.
     Vector previous[kVectors];
-    for (uint64_t g = 0; g < kVectors; ++g) {
+    for (size_t g = 0; g < kVectors; ++g) {
       Pixel lanes[kLanes];
-      for (uint64_t i = 0; i < kLanes; ++i) {
-        const uint64_t r = g * kLanes + i;
-        lanes[i] = row(r < rows ? r : rows - 1)[kRows - 1 - r];
-      }
+      for (size_t i = 0; i < kLanes; ++i) lanes[i] = rightsAt[g * kLanes + i][kRows - 2];
       previous[g] = V::Load(lanes);
     }
     const Pixel* const rowAbove = band - w;
     for (; t0 + kLanes <= w; t0 += kLanes) {
       Vector rights[kVectors][kLanes], belows[kVectors][kLanes], sources[kVectors][kLanes];
       Vector results[kVectors][kLanes];
-      for (uint64_t g = 0; g < kVectors; ++g) {
-        for (uint64_t i = 0; i < kLanes; ++i) {
-          const uint64_t r = g * kLanes + i;
-          rights[g][i] = V::Load(row(r < rows ? r : rows - 1) + t0 + 1 - r);
-          belows[g][i] = V::Load(row(r + 1) + t0 - r);
-          sources[g][i] = V::Load(sourceRow(r) + t0 - r);
+      for (size_t g = 0; g < kVectors; ++g) {
+        for (size_t i = 0; i < kLanes; ++i) {
+          const size_t r = g * kLanes + i;
+          rights[g][i] = V::Load(rightsAt[r] + t0);
+          belows[g][i] = V::Load(belowsAt[r] + t0);
+          sources[g][i] = V::Load(sourcesAt[r] + t0);
         }
         V::Transpose(rights[g]);
         V::Transpose(belows[g]);
         V::Transpose(sources[g]);
       }
-      for (uint64_t j = 0; j < kLanes; ++j) {
+      for (size_t j = 0; j < kLanes; ++j) {
         // Every vector's above neighbours, taken before this step replaces
         // the step before's results: its own lanes moved up by one, with the
         // row above the band or the previous vector's last lane at lane 0.
         Vector aboves[kVectors];
         aboves[0] = V::ShiftIn(previous[0], rowAbove[t0 + j]);
-        for (uint64_t g = 1; g < kVectors; ++g)
-          aboves[g] = V::ShiftIn(previous[g], previous[g - 1]);
-        for (uint64_t g = 0; g < kVectors; ++g) {
+        for (size_t g = 1; g < kVectors; ++g) aboves[g] = V::ShiftIn(previous[g], previous[g - 1]);
+        for (size_t g = 0; g < kVectors; ++g) {
           previous[g] = Step<V>(aboves[g], belows[g][j], previous[g], rights[g][j], sources[g][j],
                                 bounds, decisions, counted[g], &blended);
           results[g][j] = previous[g];
         }
       }
-      for (uint64_t g = 0; g < kVectors; ++g) {
+      for (size_t g = 0; g < kVectors; ++g) {
         V::Transpose(results[g]);
-        for (uint64_t i = 0; i < kLanes && g * kLanes + i < rows; ++i) {
-          const uint64_t r = g * kLanes + i;
-          V::Store(row(r) + t0 - r, results[g][i]);
+        for (size_t i = 0; i < kLanes && g * kLanes + i < rows; ++i) {
+          V::Store(resultsAt[g * kLanes + i] + t0, results[g][i]);
         }
       }
     }
