@@ -1,7 +1,7 @@
 // The engine's table at the thresholds users pick, timed by itself so that
 // it runs on every target (the Windows builds under Wine, where Google
 // Benchmark is not built): FilterRun through our host against the plain
-// engine and against the copy floor, spacing 4, single-threaded, at
+// engine, against the engine alone and against the copy floor, spacing 4, single-threaded, at
 // 1920x1080 and 640x480, on the benchmarks' synthetic picture and, where
 // the script hands them over, on a photograph with strong noise. Every
 // configuration runs once per round, in turn, so a slow spell of a shared
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/plain/plain_engine.h"
 #include "filter_instance.h"
 #include "loaded_module.h"
@@ -60,7 +61,11 @@ double Bound(uint32_t width, int32_t thousandths) {
 // into memory reserved for the call, as a run's working frame is.
 struct FrameSize {
   FrameSize(uint32_t w, uint32_t h)
-      : width(w), height(h), destination(size_t{w} * h), second(size_t{w} * h) {}
+      : width(w),
+        height(h),
+        destination(size_t{w} * h),
+        second(size_t{w} * h),
+        working(size_t{w} * h) {}
 
   void Floor(const std::vector<uint32_t>& source) {
     const size_t bytes = source.size() * sizeof(uint32_t);
@@ -76,6 +81,7 @@ struct FrameSize {
   uint32_t width, height;
   std::vector<uint32_t> destination;
   std::vector<uint32_t> second;
+  std::vector<uint32_t> working;  // the engine's alone
   std::vector<double> floorTimes;
 };
 
@@ -84,7 +90,7 @@ struct Row {
   const char* picture;
   const std::vector<uint32_t>* source;
   int32_t thousandths;
-  std::vector<double> fastTimes, plainTimes;
+  std::vector<double> fastTimes, engineTimes, plainTimes;
   double blendedShare = 0;
 };
 
@@ -123,12 +129,12 @@ int main(int argc, char** argv) {
     for (size_t p = 0; p < 2; ++p) {
       if (pictures[s][p].empty()) continue;
       for (int32_t thousandths : kThousandths) {
-        rows.push_back({&sizes[s],
-                        p == 0 ? "synthetic" : "photograph, noise +-20",
-                        &pictures[s][p],
-                        thousandths,
-                        {},
-                        {}});
+        Row row{};
+        row.size = &sizes[s];
+        row.picture = p == 0 ? "synthetic" : "photograph, noise +-20";
+        row.source = &pictures[s][p];
+        row.thousandths = thousandths;
+        rows.push_back(row);
       }
     }
   }
@@ -146,6 +152,12 @@ int main(int argc, char** argv) {
       row.fastTimes.push_back(Milliseconds([&] {
         instance.Run(source.data(), destination.data(), static_cast<int32_t>(w),
                      static_cast<int32_t>(h));
+      }));
+      // The engine alone, on a working frame that holds the source: a run
+      // leaves it with only position (0, 0) as it found it.
+      if (round == 0) row.size->working = source;
+      row.engineTimes.push_back(Milliseconds([&] {
+        vasquil::CleanFrame({source.data(), row.size->working.data(), w, h}, threshold, kSpacing);
       }));
       if (round == 0) {
         // Blended pixels have a top byte of 0; the pictures' are all 0xFF.
@@ -170,17 +182,18 @@ int main(int argc, char** argv) {
   }
 
   std::printf(
-      "| frame | picture | threshold | FilterRun | floor | FilterRun / floor | bound | | plain "
-      "engine | pixels blended |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+      "| frame | picture | threshold | FilterRun | engine alone | floor | FilterRun / floor | "
+      "bound | | plain engine | pixels blended |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Row& row : rows) {
     const double fast = Median(row.fastTimes);
     const double floor = Median(row.size->floorTimes);
     const double bound = Bound(row.size->width, row.thousandths);
-    std::printf("| %ux%u | %s | %d | %.2f ms | %.2f ms | %.2f | %.2f | %s | %.1f ms | %.1f%% |\n",
-                row.size->width, row.size->height, row.picture, row.thousandths, fast, floor,
-                fast / floor, bound, fast / floor <= bound ? "met" : "missed",
-                Median(row.plainTimes), 100 * row.blendedShare);
+    std::printf(
+        "| %ux%u | %s | %d | %.2f ms | %.2f ms | %.2f ms | %.2f | %.2f | %s | %.1f ms | %.1f%% |\n",
+        row.size->width, row.size->height, row.picture, row.thousandths, fast,
+        Median(row.engineTimes), floor, fast / floor, bound,
+        fast / floor <= bound ? "met" : "missed", Median(row.plainTimes), 100 * row.blendedShare);
   }
   return 0;
 }
