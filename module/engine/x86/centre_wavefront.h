@@ -50,24 +50,24 @@ __attribute__((noinline)) VectorOf<V> DecideUndecided(VectorOf<V> result, unsign
   return V::Load(out);
 }
 
-// One step of one vector: V::kLanes positions on a diagonal, of which the
-// lanes set in `counted` count towards the blends.
+// One step of one vector: V::kLanes positions on a diagonal, of which only
+// the lanes set in `live` are kept (the others are decided any way, and
+// count no blend).
 template <typename V>
 __attribute__((always_inline)) inline VectorOf<V> Step(VectorOf<V> above, VectorOf<V> below,
                                                        VectorOf<V> left, VectorOf<V> right,
                                                        VectorOf<V> sources, const Bounds<V>& bounds,
                                                        const LevelDecisions& decisions,
-                                                       unsigned counted, uint64_t* blended) {
-  constexpr unsigned kAll = (1u << V::kLanes) - 1;
+                                                       unsigned live, uint64_t* blended) {
   const Ratios<V> ratios = CrossRatios<V>(above, below, left, right);
   const VectorOf<V> notKept = ratios.NotKeptMask(bounds);
   const unsigned blendBits = ratios.Blends(bounds);
   VectorOf<V> result = V::Select(notKept, AverageFours<V>(above, below, left, right), sources);
-  const unsigned undecided = V::Bits(notKept) & ~blendBits & kAll;
+  const unsigned undecided = V::Bits(notKept) & ~blendBits & live;
   if (undecided != 0) {
     result = DecideUndecided<V>(result, undecided, above, below, left, right, sources, decisions);
   }
-  *blended += static_cast<uint64_t>(__builtin_popcount(blendBits & counted));
+  *blended += static_cast<uint64_t>(__builtin_popcount(blendBits & live));
   return result;
 }
 
@@ -84,12 +84,15 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
   const Pixel* const sourceBand = frame.source + p * w;
   uint64_t blended = 0;
 
-  WavefrontFirstTriangle(frame, p, rows, decisions);
-
-  // Whole blocks of kLanes steps t0 .. t0 + kLanes - 1, every lane inside
-  // the row. Indices within the band fit size_t, as the frame does.
+  // Blocks of kLanes steps t0 .. t0 + kLanes - 1 from step 0, in frames wide
+  // enough that every lane's reads lie inside the frame. In the first
+  // kRows steps lane i is still left of column 1 until step i + 1: there it
+  // holds its row's value in column 0, its left neighbour to come, and
+  // stores nothing. Indices within the band fit size_t, as the frame does.
   size_t t0 = kRows;
+  if (t0 + kLanes > w) WavefrontFirstTriangle(frame, p, rows, decisions);
   if (t0 + kLanes <= w) {
+    t0 = 0;
     const Bounds<V> bounds = Broadcast<V>(decisions.bounds);
     // Where lane r reads its right and below neighbours and its source pixel
     // at step 0, and where it stores. The lanes past the band's last row
@@ -106,18 +109,26 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
       sourcesAt[r] = sourceBand + in * w - r;
       resultsAt[r] = band + r * w - r;
     }
-    unsigned counted[kVectors];
-    for (size_t g = 0; g < kVectors; ++g) {
-      const size_t inBand = rows > g * kLanes ? static_cast<size_t>(rows) - g * kLanes : 0;
-      counted[g] = inBand >= kLanes ? (1u << kLanes) - 1 : (1u << inBand) - 1;
-    }
-    // The results of step t0 - 1: row i at column kRows - 1 - i, the last
-    // row's being the edge pass's value in column 0.
+    // The lanes in the band, the lanes' numbers and their rows' values in
+    // column 0, which are also the results of step -1.
+    const auto lanesUpTo = [](size_t n) {
+      return n >= kLanes ? (1u << kLanes) - 1 : (1u << n) - 1;
+    };
+    unsigned inBand[kVectors];
+    Vector laneNumbers[kVectors];
+    Vector columnZero[kVectors];
     Vector previous[kVectors];
     for (size_t g = 0; g < kVectors; ++g) {
-      Pixel lanes[kLanes];
-      for (size_t i = 0; i < kLanes; ++i) lanes[i] = rightsAt[g * kLanes + i][kRows - 2];
-      previous[g] = V::Load(lanes);
+      inBand[g] = lanesUpTo(rows > g * kLanes ? static_cast<size_t>(rows) - g * kLanes : 0);
+      Pixel numbers[kLanes];
+      Pixel values[kLanes];
+      for (size_t i = 0; i < kLanes; ++i) {
+        numbers[i] = static_cast<Pixel>(g * kLanes + i);
+        values[i] = rightsAt[g * kLanes + i][g * kLanes + i - 1];
+      }
+      laneNumbers[g] = V::Load(numbers);
+      columnZero[g] = V::Load(values);
+      previous[g] = columnZero[g];
     }
     const Pixel* const rowAbove = band - w;
     for (; t0 + kLanes <= w; t0 += kLanes) {
@@ -141,16 +152,30 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
         Vector aboves[kVectors];
         aboves[0] = V::ShiftIn(previous[0], rowAbove[t0 + j]);
         for (size_t g = 1; g < kVectors; ++g) aboves[g] = V::ShiftIn(previous[g], previous[g - 1]);
+        const size_t t = t0 + j;
         for (size_t g = 0; g < kVectors; ++g) {
+          const size_t started = t > g * kLanes ? t - g * kLanes : 0;
           previous[g] = Step<V>(aboves[g], belows[g][j], previous[g], rights[g][j], sources[g][j],
-                                bounds, decisions, counted[g], &blended);
+                                bounds, decisions, inBand[g] & lanesUpTo(started), &blended);
+          if (t < kRows) {
+            previous[g] = V::Select(V::Greater32(V::Set32(static_cast<int32_t>(t)), laneNumbers[g]),
+                                    previous[g], columnZero[g]);
+          }
           results[g][j] = previous[g];
         }
       }
       for (size_t g = 0; g < kVectors; ++g) {
         V::Transpose(results[g]);
         for (size_t i = 0; i < kLanes && g * kLanes + i < rows; ++i) {
-          V::Store(resultsAt[g * kLanes + i] + t0, results[g][i]);
+          // Row r's columns t0 - r + k; in the first blocks only those from
+          // column 1 on, k > r - t0.
+          const size_t r = g * kLanes + i;
+          Vector values = results[g][i];
+          if (t0 <= r) {
+            values = V::Select(V::Greater32(laneNumbers[0], V::Set32(static_cast<int32_t>(r - t0))),
+                               values, V::Load(resultsAt[r] + t0));
+          }
+          V::Store(resultsAt[r] + t0, values);
         }
       }
     }

@@ -16,8 +16,9 @@ bool ProcessorRuns(InstructionSet set);
 void InitRowKernels(RowKernels* kernels, InstructionSet most);
 
 // The ends of a wavefront band of `rows` rows from row p, one position at a
-// time: the columns before the first whole step, and those from step t0 on,
-// where the vector steps stopped.
+// time: the columns before step kWavefrontRows (where a frame is too narrow
+// for the vectors to start at step 0), and those from step t0 on, where the
+// vector steps stopped.
 void WavefrontFirstTriangle(const FrameBuffers& frame, uint64_t p, uint64_t rows,
                             const LevelDecisions& decisions);
 void WavefrontLastTriangle(const FrameBuffers& frame, uint64_t p, uint64_t rows, uint64_t t0,

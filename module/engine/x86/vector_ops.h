@@ -79,6 +79,9 @@
   static Vector Equal16(Vector a, Vector b) {                                          \
     return prefix##cmpeq_epi16(a, b);                                                  \
   }                                                                                    \
+  static Vector Greater32(Vector a, Vector b) {                                        \
+    return prefix##cmpgt_epi32(a, b);                                                  \
+  }                                                                                    \
   static Vector Equal32(Vector a, Vector b) {                                          \
     return prefix##cmpeq_epi32(a, b);                                                  \
   }                                                                                    \
