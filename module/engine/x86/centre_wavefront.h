@@ -124,7 +124,8 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
       Pixel values[kLanes];
       for (size_t i = 0; i < kLanes; ++i) {
         numbers[i] = static_cast<Pixel>(g * kLanes + i);
-        values[i] = rightsAt[g * kLanes + i][g * kLanes + i - 1];
+        // Lane r's right neighbour at step 0 lies in column 1 - r.
+        values[i] = rightsAt[g * kLanes + i][static_cast<ptrdiff_t>(g * kLanes + i) - 1];
       }
       laneNumbers[g] = V::Load(numbers);
       columnZero[g] = V::Load(values);
