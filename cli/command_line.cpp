@@ -1,11 +1,16 @@
 #include "command_line.h"
 
 #include <charconv>
+#include <limits>
 #include <string_view>
 #include <vector>
 
 #include "settings/setting_declarations.h"
 #include "vasquil_version.h"
+
+extern "C" {
+#include <libavutil/parseutils.h>
+}
 
 namespace vasquil_cli {
 namespace {
@@ -19,6 +24,18 @@ bool ParseInteger(std::string_view text, int32_t* value) {
   const char* end = text.data() + text.size();
   const auto [stop, result] = std::from_chars(text.data(), end, *value);
   return result == std::errc() && stop == end && !text.empty();
+}
+
+// ffmpeg's time syntax: seconds, or [HH:]MM:SS[.m...].
+bool ParseTime(const std::string& text, int64_t* microseconds) {
+  return !text.empty() && av_parse_time(microseconds, text.c_str(), 1) == 0 && *microseconds >= 0;
+}
+
+// The short options as ffmpeg spells them.
+std::string_view LongName(std::string_view argument) {
+  if (argument == "-y") return "--overwrite";
+  if (argument == "-n") return "--no-overwrite";
+  return argument;
 }
 
 }  // namespace
@@ -65,7 +82,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLin
                       std::string* error) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
+    std::string_view argument = LongName(argv[i]);
     if (argument.size() < 2 || argument.substr(0, 2) != "--") {
       if (argument.size() > 1 && argument[0] == '-') {
         *error = "unknown option " + std::string(argument) + " (see vasquil --help)";
@@ -114,6 +131,37 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLin
       if (!flag(&commandLine->keepGoing)) return false;
     } else if (name == "--describe") {
       if (!flag(&commandLine->describe)) return false;
+    } else if (name == "--overwrite" || name == "--no-overwrite") {
+      bool given = false;
+      if (!flag(&given)) return false;
+      commandLine->overwrite =
+          name == "--overwrite" ? CommandLine::Overwrite::kYes : CommandLine::Overwrite::kNo;
+    } else if (name == "--start" || name == "--duration") {
+      int64_t microseconds = 0;
+      if (!value(&text)) return false;
+      if (!ParseTime(text, &microseconds)) {
+        *error = name + ": expected a time in seconds or [HH:]MM:SS[.m], got '" + text + "'";
+        return false;
+      }
+      (name == "--start" ? commandLine->startMicroseconds : commandLine->durationMicroseconds) =
+          microseconds;
+    } else if (name == "--frames") {
+      int32_t frames = 0;
+      if (!value(&text)) return false;
+      if (!ParseInteger(text, &frames) || frames < 1) {
+        *error = "--frames: expected a number of frames of at least 1, got '" + text + "'";
+        return false;
+      }
+      commandLine->frames = frames;
+    } else if (name == "--output-dir" || name == "--format") {
+      std::string* target = name == "--output-dir" ? &commandLine->outputDir : &commandLine->format;
+      if (!value(target)) return false;
+      if (name == "--format" && !target->empty() && target->front() == '.') target->erase(0, 1);
+      if (target->empty() || (name == "--format" && target->find('/') != std::string::npos)) {
+        *error = name + (name == "--format" ? " needs an extension such as png or mkv"
+                                            : " needs a folder");
+        return false;
+      }
     } else if (name == "--threshold") {
       int32_t thousandths = 0;
       if (!value(&text)) return false;
@@ -159,11 +207,22 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLin
     }
   }
   if (commandLine->help || commandLine->version) return true;
-  if (positional.size() > 2) {
-    *error = "unexpected argument '" + positional[2] + "': give one INPUT and one OUTPUT";
-    return false;
+  // INPUT... FOLDER: more than two names end with the folder.
+  if (commandLine->outputDir.empty() && positional.size() > 2) {
+    commandLine->outputDir = positional.back();
+    positional.pop_back();
+  }
+  if (!commandLine->outputDir.empty()) {
+    commandLine->inputs = positional;
+    if (positional.empty()) {
+      *error = "no INPUT given (see vasquil --help)";
+      return false;
+    }
+    commandLine->input = positional.front();
+    return true;
   }
   if (positional.size() >= 1) commandLine->input = positional[0];
+  if (positional.size() >= 1) commandLine->inputs = {positional[0]};
   if (positional.size() == 2) commandLine->output = positional[1];
   if (commandLine->output.empty()) {
     if (!commandLine->sideBySide.empty()) {

@@ -1,0 +1,188 @@
+#include "batch_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "job_count.h"
+#include "output_names.h"
+#include "overwrite_check.h"
+#include "printable_text.h"
+
+namespace vasquil_cli {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kBadCommandLine = 2;
+
+void Say(const std::string& message) {
+  std::fprintf(stderr, "vasquil: %s\n", message.c_str());
+  std::fflush(stderr);
+}
+
+// One file of the batch, with the command line its own run gets.
+struct BatchFile {
+  CommandLine commandLine;
+  bool picture = false;
+};
+
+// The output folder, made when missing (its parent must exist).
+bool PrepareFolder(const std::string& folder, std::string* error) {
+  std::error_code failure;
+  if (fs::is_directory(folder, failure)) return true;
+  if (fs::exists(folder, failure)) {
+    *error = Printable(folder) + ": is no folder; the last of several names is the output folder";
+    return false;
+  }
+  if (!fs::create_directory(folder, failure)) {
+    *error = Printable(folder) + ": cannot make the output folder (" + failure.message() + ")";
+    return false;
+  }
+  return true;
+}
+
+// Runs the file in a child process; its pid, or -1 when none could start.
+pid_t Start(const BatchFile& file, const CleanOneFile& cleanOne) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int status = cleanOne(file.commandLine);
+    std::fflush(nullptr);
+    _exit(status);
+  }
+  return pid;
+}
+
+}  // namespace
+
+bool IsBatch(const CommandLine& commandLine) {
+  if (!commandLine.outputDir.empty()) return true;
+  if (commandLine.output.empty()) return false;
+  std::error_code failure;
+  return commandLine.output.back() == '/' || fs::is_directory(commandLine.output, failure) ||
+         fs::is_directory(commandLine.input, failure);
+}
+
+std::vector<std::string> BatchInputs(const std::vector<std::string>& inputs) {
+  std::vector<std::string> files;
+  for (const std::string& input : inputs) {
+    std::error_code failure;
+    if (!fs::is_directory(input, failure)) {
+      files.push_back(input);
+      continue;
+    }
+    std::vector<std::string> inFolder;
+    for (const auto& entry : fs::directory_iterator(input, failure)) {
+      const std::string name = entry.path().filename().string();
+      std::error_code ignored;
+      if (name.empty() || name[0] == '.' || !entry.is_regular_file(ignored)) continue;
+      inFolder.push_back(entry.path().string());
+    }
+    std::sort(inFolder.begin(), inFolder.end());
+    files.insert(files.end(), inFolder.begin(), inFolder.end());
+  }
+  return files;
+}
+
+std::string BatchOutputName(const std::string& input, const std::string& folder,
+                            const std::string& format) {
+  fs::path name = fs::path(input).filename();
+  if (!format.empty()) name.replace_extension("." + format);
+  return (fs::path(folder) / name).string();
+}
+
+int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
+  const std::string folder =
+      commandLine.outputDir.empty() ? commandLine.output : commandLine.outputDir;
+  std::string error;
+  if (!commandLine.sideBySide.empty()) {
+    Say("--side-by-side goes with one INPUT and one OUTPUT, not with an output folder");
+    return kBadCommandLine;
+  }
+  if (!PrepareFolder(folder, &error)) {
+    Say(error);
+    return kBadCommandLine;
+  }
+  const std::vector<std::string> inputs = BatchInputs(commandLine.inputs);
+  if (inputs.empty()) {
+    Say("no INPUT file in " + Printable(commandLine.inputs.front()));
+    return kFailed;
+  }
+
+  // Every name is settled, and every question asked, before any work starts.
+  int failed = 0;
+  std::vector<BatchFile> files;
+  std::map<std::string, std::string> outputOf;  // output -> the input it is for
+  for (const std::string& input : inputs) {
+    BatchFile file{commandLine, IsPictureName(input)};
+    CommandLine& own = file.commandLine;
+    own.input = input;
+    own.output = BatchOutputName(input, folder, commandLine.format);
+    own.outputDir.clear();
+    own.inputs = {input};
+    own.describe = false;
+    const std::string output = fs::weakly_canonical(own.output).string();
+    if (const auto earlier = outputOf.find(output); earlier != outputOf.end()) {
+      Say(Printable(own.output) + ": also the output of " + Printable(earlier->second) +
+          "; skipped " + Printable(input));
+      ++failed;
+      continue;
+    }
+    if (SameFile(own.output, input) && commandLine.overwrite != CommandLine::Overwrite::kYes) {
+      Say(Printable(own.output) + ": is the INPUT file; give -y to replace it");
+      ++failed;
+      continue;
+    }
+    if (!MayWrite(own.output, commandLine.overwrite, &error)) {
+      Say(error);
+      ++failed;
+      continue;
+    }
+    own.overwrite = CommandLine::Overwrite::kYes;
+    outputOf[output] = input;
+    files.push_back(std::move(file));
+  }
+
+  // Pictures several at once, one job each; videos alone, with every job.
+  const unsigned atOnce = commandLine.jobs != 0 ? commandLine.jobs : UsableProcessors();
+  std::map<pid_t, const BatchFile*> running;
+  const auto waitOne = [&] {
+    int status = 0;
+    const pid_t pid = waitpid(-1, &status, 0);
+    const auto found = running.find(pid);
+    if (found == running.end()) return;
+    const CommandLine& done = found->second->commandLine;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      Say(Printable(done.input) + " -> " + Printable(done.output));
+    } else {
+      if (!WIFEXITED(status)) Say(Printable(done.input) + ": the run ended abnormally");
+      ++failed;
+    }
+    running.erase(found);
+  };
+  for (const bool pictures : {true, false}) {
+    for (BatchFile& file : files) {
+      if (file.picture != pictures) continue;
+      if (pictures) file.commandLine.jobs = 1;
+      while (running.size() >= (pictures ? std::max(1u, atOnce) : 1u)) waitOne();
+      const pid_t pid = Start(file, cleanOne);
+      if (pid < 0) {
+        Say(Printable(file.commandLine.input) + ": cannot start its run");
+        ++failed;
+        continue;
+      }
+      running[pid] = &file;
+    }
+    while (!running.empty()) waitOne();
+  }
+  return failed > 0 ? kFailed : 0;
+}
+
+}  // namespace vasquil_cli
