@@ -13,6 +13,7 @@ extern "C" {
 #include "ordered_workers.h"
 #include "output_names.h"
 #include "pending_output.h"
+#include "picture_metadata.h"
 #include "pixel_conversion.h"
 #include "printable_text.h"
 #include "progress_line.h"
@@ -91,6 +92,7 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     video = VideoOutput::Open(commandLine.output, output.temporary(), input, width,
                               commandLine.videoCodec, true, error);
     if (!video) return false;
+    result->notices = video->notices();
   }
   if (wantSideBySide && !sideBySidePicture) {
     sideBySideVideo = VideoOutput::Open(commandLine.sideBySide, sideBySide->temporary(), input,
@@ -266,6 +268,14 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
       !WritePicture(output.temporary(), commandLine.output, pictureRows, TopFirstStride(width),
                     width, height, inputFormat, firstTags.get(), error)) {
     return false;
+  }
+  if (pictureOut) {
+    std::string notice;
+    if (!CopyPictureMetadata(commandLine.input, output.temporary(), commandLine.output, &notice,
+                             error)) {
+      return false;
+    }
+    if (!notice.empty()) result->notices.push_back(notice);
   }
   if (sideBySidePicture &&
       !WritePicture(sideBySide->temporary(), commandLine.sideBySide, sideBySideRows.data(),

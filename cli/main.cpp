@@ -120,6 +120,7 @@ int CleanOne(const CommandLine& commandLine, vhost::LoadedModule& module,
   if (!CleanFile(commandLine, *input, cleaners, &result, &error)) {
     return Fail(error, result.failureStatus);
   }
+  for (const std::string& notice : result.notices) Say(notice);
   if (IsDeeperThanEightBits(decoder->pix_fmt)) {
     Say(Printable(commandLine.input) + ": more than 8 bits per channel; cleaned at 8 bits");
   }

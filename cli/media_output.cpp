@@ -13,6 +13,7 @@
 #include "output_names.h"
 #include "pixel_conversion.h"
 #include "printable_text.h"
+#include "stream_copy.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -31,21 +32,6 @@ std::string ContainerLabel(const std::string& target) {
   return Printable(extension.empty() ? "this container" : extension);
 }
 
-std::string StreamKind(AVMediaType type) {
-  switch (type) {
-    case AVMEDIA_TYPE_AUDIO:
-      return "sound";
-    case AVMEDIA_TYPE_SUBTITLE:
-      return "subtitles";
-    case AVMEDIA_TYPE_ATTACHMENT:
-      return "attachment";
-    case AVMEDIA_TYPE_VIDEO:
-      return "video";
-    default:
-      return "data";
-  }
-}
-
 // The encoder's pixel format: the input's where the encoder takes it, else
 // the nearest it does take.
 AVPixelFormat ChoosePixelFormat(const AVCodec* codec, AVPixelFormat input) {
@@ -55,43 +41,6 @@ AVPixelFormat ChoosePixelFormat(const AVCodec* codec, AVPixelFormat input) {
   }
   return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, input, HasAlpha(input) ? 1 : 0,
                                            nullptr);
-}
-
-// Stream properties of the picture that a new encoding must carry along.
-constexpr AVPacketSideDataType kPictureSideData[] = {
-    AV_PKT_DATA_DISPLAYMATRIX, AV_PKT_DATA_STEREO3D, AV_PKT_DATA_MASTERING_DISPLAY_METADATA,
-    AV_PKT_DATA_CONTENT_LIGHT_LEVEL, AV_PKT_DATA_SPHERICAL};
-
-bool CopySideData(const AVStream* from, AVStream* to, bool pictureOnly) {
-  for (int i = 0; i < from->nb_side_data; ++i) {
-    const AVPacketSideData& data = from->side_data[i];
-    if (pictureOnly && std::find(std::begin(kPictureSideData), std::end(kPictureSideData),
-                                 data.type) == std::end(kPictureSideData)) {
-      continue;
-    }
-    uint8_t* copy = av_stream_new_side_data(to, data.type, data.size);
-    if (copy == nullptr) return false;
-    std::memcpy(copy, data.data, data.size);
-  }
-  return true;
-}
-
-bool CopyChapters(const AVFormatContext* from, AVFormatContext* to) {
-  if (from->nb_chapters == 0) return true;
-  to->chapters = static_cast<AVChapter**>(av_calloc(from->nb_chapters, sizeof(AVChapter*)));
-  if (to->chapters == nullptr) return false;
-  for (unsigned i = 0; i < from->nb_chapters; ++i) {
-    const AVChapter* chapter = from->chapters[i];
-    auto* copy = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
-    if (copy == nullptr) return false;
-    copy->id = chapter->id;
-    copy->time_base = chapter->time_base;
-    copy->start = chapter->start;
-    copy->end = chapter->end;
-    av_dict_copy(&copy->metadata, chapter->metadata, 0);
-    to->chapters[to->nb_chapters++] = copy;
-  }
-  return true;
 }
 
 void SetColourTags(AVCodecContext* encoder, const AVCodecContext* decoder) {
@@ -227,42 +176,11 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
   output->inputTimeBases_.resize(from->nb_streams);
   output->streamMap_[input.videoIndex()] = video->index;
   for (unsigned i = 0; i < from->nb_streams; ++i) {
-    const AVStream* stream = from->streams[i];
-    output->inputTimeBases_[i] = stream->time_base;
-    if (!copyOthers || static_cast<int>(i) == input.videoIndex()) continue;
-    const AVCodecParameters* parameters = stream->codecpar;
-    if (parameters->codec_type == AVMEDIA_TYPE_UNKNOWN ||
-        parameters->codec_id == AV_CODEC_ID_NONE) {
-      continue;
-    }
-    const int holds = avformat_query_codec(format, parameters->codec_id, FF_COMPLIANCE_NORMAL);
-    if (holds == 0) {
-      const AVOutputFormat* matroska = av_guess_format("matroska", nullptr, nullptr);
-      const bool mkvHolds =
-          matroska != nullptr && matroska != format &&
-          avformat_query_codec(matroska, parameters->codec_id, FF_COMPLIANCE_NORMAL) != 0;
-      *error = name + ": " + container + " cannot hold the " +
-               avcodec_get_name(parameters->codec_id) + " " + StreamKind(parameters->codec_type) +
-               " of stream " + std::to_string(i) + (mkvHolds ? "; use .mkv" : "");
-      return nullptr;
-    }
-    AVStream* copy = avformat_new_stream(context, nullptr);
-    if (copy == nullptr || avcodec_parameters_copy(copy->codecpar, parameters) < 0) {
-      *error = name + ": out of memory";
-      return nullptr;
-    }
-    copy->codecpar->codec_tag = 0;
-    copy->time_base = stream->time_base;
-    copy->disposition = stream->disposition;
-    copy->sample_aspect_ratio = stream->sample_aspect_ratio;
-    copy->avg_frame_rate = stream->avg_frame_rate;
-    copy->r_frame_rate = stream->r_frame_rate;
-    av_dict_copy(&copy->metadata, stream->metadata, 0);
-    if (!CopySideData(stream, copy, false)) {
-      *error = name + ": out of memory";
-      return nullptr;
-    }
-    output->streamMap_[i] = copy->index;
+    output->inputTimeBases_[i] = from->streams[i]->time_base;
+  }
+  if (copyOthers && !AddCopiedStreams(from, input.videoIndex(), context, name, container,
+                                      &output->streamMap_, &output->notices_, error)) {
+    return nullptr;
   }
   av_dict_copy(&context->metadata, from->metadata, 0);
   av_dict_set(&context->metadata, "encoder", nullptr, 0);
@@ -283,18 +201,9 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
   result = avformat_write_header(context, nullptr);
   if (result < 0) {
     // The muxer's words name the codec it refuses; say which stream that is.
-    const std::string logged = LastWritingError();
-    for (unsigned i = 0; i < from->nb_streams; ++i) {
-      const AVCodecParameters* parameters = from->streams[i]->codecpar;
-      if (output->streamMap_[i] < 0 || static_cast<int>(i) == input.videoIndex()) continue;
-      const std::string codecName = avcodec_get_name(parameters->codec_id);
-      if (logged.find(codecName) != std::string::npos) {
-        *error = name + ": " + container + " cannot hold the " + codecName + " " +
-                 StreamKind(parameters->codec_type) + " of stream " + std::to_string(i) +
-                 "; use .mkv";
-        return nullptr;
-      }
-    }
+    *error = RefusedStreamText(from, input.videoIndex(), output->streamMap_, LastWritingError(),
+                               name, container);
+    if (!error->empty()) return nullptr;
     output->Fail("cannot start the " + container + " file", result, error);
     return nullptr;
   }

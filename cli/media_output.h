@@ -32,6 +32,8 @@ class VideoOutput {
   bool WriteFrame(AVFrame* frame, std::string* error);
   // Drains the encoder and completes the file.
   bool Finish(std::string* error);
+  // What the output leaves out of the input, a line each.
+  const std::vector<std::string>& notices() const { return notices_; }
 
  private:
   VideoOutput() = default;
@@ -46,6 +48,7 @@ class VideoOutput {
   AVRational inputTimeBase_{};
   std::vector<int> streamMap_;  // input stream -> output stream, or -1
   std::vector<AVRational> inputTimeBases_;
+  std::vector<std::string> notices_;
   int64_t lastPts_ = AV_NOPTS_VALUE;
   int64_t frameStep_ = 1;
   bool finished_ = false;
