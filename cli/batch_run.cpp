@@ -38,7 +38,7 @@ bool PrepareFolder(const std::string& folder, std::string* error) {
   std::error_code failure;
   if (fs::is_directory(folder, failure)) return true;
   if (fs::exists(folder, failure)) {
-    *error = Printable(folder) + ": is no folder; the last of several names is the output folder";
+    *error = Printable(folder) + ": is no folder, so it cannot take the cleaned files";
     return false;
   }
   if (!fs::create_directory(folder, failure)) {

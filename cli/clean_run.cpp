@@ -18,6 +18,7 @@ extern "C" {
 #include "printable_text.h"
 #include "progress_line.h"
 #include "side_by_side.h"
+#include "time_span.h"
 
 namespace vasquil_cli {
 namespace {
@@ -103,7 +104,17 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
   const size_t frameBytes = size_t(width) * size_t(height) * 4;
   const ptrdiff_t stride = ptrdiff_t(width) * 4;
   std::vector<WorkerTools> tools(cleaners.size());
-  const int64_t total = input.videoStream()->nb_frames;
+  // Only a part of a video, with --start, --duration or --frames.
+  const TimeSpan span(commandLine, input.format(), input.videoStream());
+  const bool partOnly = span.narrowed() && !input.isPicture();
+  const AVRational videoTimeBase = input.videoStream()->time_base;
+  if (partOnly && span.start() > 0) input.SeekTo(span.start());
+  const auto keep = [&](Packet& packet) {
+    return !partOnly ||
+           span.Keep(packet.get(), input.format()->streams[packet->stream_index]->time_base);
+  };
+  int64_t total = input.videoStream()->nb_frames;
+  if (partOnly) total = commandLine.frames.value_or(0);
   ProgressLine progress(stderr, pictureOut ? 0 : total);
   const bool showProgress = !input.isPicture();
 
@@ -124,7 +135,18 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     media.others.clear();
     // A picture is its first frame.
     if (input.isPicture() && slot.index >= 1) return false;
-    const MediaInput::Step step = input.Next(media.decoded.get(), &media.others, &readError);
+    if (partOnly && span.Full(slot.index)) return false;
+    MediaInput::Step step = MediaInput::Step::kEnd;
+    // Frames before --start are decoded from the key frame before it, not cleaned.
+    do {
+      av_frame_unref(media.decoded.get());
+      step = input.Next(media.decoded.get(), &media.others, &readError);
+    } while (step == MediaInput::Step::kFrame && partOnly &&
+             span.Before(media.decoded->best_effort_timestamp, videoTimeBase));
+    if (step == MediaInput::Step::kFrame && partOnly &&
+        span.After(media.decoded->best_effort_timestamp, videoTimeBase)) {
+      step = MediaInput::Step::kEnd;
+    }
     if (step != MediaInput::Step::kFrame) {
       for (Packet& packet : media.others) tail.push_back(std::move(packet));
       media.others.clear();
@@ -175,7 +197,8 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
       media.encoded = video->NewFrame();
       if (!media.encoded) return;
       AVFrame* out = media.encoded.get();
-      out->pts = decoded->best_effort_timestamp;
+      out->pts = partOnly ? span.Moved(decoded->best_effort_timestamp, videoTimeBase)
+                          : decoded->best_effort_timestamp;
       if (out->format == AV_PIX_FMT_BGRA) {
         CopyRows(cleanedRows, cleanedStride, out->data[0], out->linesize[0], width, height);
       } else if (!own.toOutput.FromBgra(cleanedRows, cleanedStride, out)) {
@@ -190,7 +213,8 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
       if (sideBySideVideo) {
         media.sideBySide = sideBySideVideo->NewFrame();
         if (!media.sideBySide) return;
-        media.sideBySide->pts = decoded->best_effort_timestamp;
+        media.sideBySide->pts = partOnly ? span.Moved(decoded->best_effort_timestamp, videoTimeBase)
+                                         : decoded->best_effort_timestamp;
         if (!own.toSideBySide.FromBgra(slot.sideBySide.data(), stride * 2,
                                        media.sideBySide.get())) {
           unconverted(Printable(commandLine.sideBySide), media.sideBySide->format);
@@ -204,7 +228,8 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
       writeError = media.failure;
       return false;
     }
-    for (const Packet& packet : media.others) {
+    for (Packet& packet : media.others) {
+      if (!keep(packet)) continue;
       if (video && !video->WritePacket(packet.get(), &writeError)) return false;
       if (sideBySideVideo && !sideBySideVideo->WritePacket(packet.get(), &writeError)) return false;
     }
@@ -254,11 +279,16 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     *error = writeError;
     return false;
   }
+  if (written == 0 && partOnly && span.start() > 0) {
+    *error = inputName + ": no frame from --start on";
+    return false;
+  }
   if (written == 0) {
     *error = input.NoFrameText();
     return false;
   }
-  for (const Packet& packet : tail) {
+  for (Packet& packet : tail) {
+    if (!keep(packet)) continue;
     if (video && !video->WritePacket(packet.get(), error)) return false;
     if (sideBySideVideo && !sideBySideVideo->WritePacket(packet.get(), error)) return false;
   }

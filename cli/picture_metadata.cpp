@@ -1,5 +1,6 @@
 #include "picture_metadata.h"
 
+#include <algorithm>
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp>
 #include <fstream>
@@ -82,6 +83,13 @@ bool AddWebpIccProfile(const std::string& path, const Exiv2::DataBuf& profile,
   return true;
 }
 
+// Tags that writers put in every TIFF by themselves (ffmpeg's included):
+// copied, but no reason to say that a format without EXIF loses anything.
+bool WrittenByAnyWriter(const Exiv2::Exifdatum& tag) {
+  return tag.groupName() == "Image" &&
+         (tag.tag() == 0x011a || tag.tag() == 0x011b || tag.tag() == 0x0128 || tag.tag() == 0x0131);
+}
+
 std::string Listed(const std::vector<std::string>& kinds) {
   std::string text;
   for (size_t i = 0; i < kinds.size(); ++i) {
@@ -115,7 +123,10 @@ bool CopyPictureMetadata(const std::string& source, const std::string& written,
   }
   const bool hasIcc = from->iccProfileDefined();
   std::vector<std::string> kinds;
-  if (!exif.empty()) kinds.push_back("EXIF");
+  const bool hasExif = std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum& tag) {
+    return !WrittenByAnyWriter(tag);
+  });
+  if (hasExif) kinds.push_back("EXIF");
   if (!from->xmpData().empty()) kinds.push_back("XMP");
   if (!from->iptcData().empty()) kinds.push_back("IPTC");
   if (hasIcc) kinds.push_back("ICC profile");
@@ -129,7 +140,7 @@ bool CopyPictureMetadata(const std::string& source, const std::string& written,
     to->readMetadata();
     if (holds(Exiv2::mdExif)) {
       to->setExifData(exif);
-    } else if (!exif.empty()) {
+    } else if (hasExif) {
       lost.push_back("EXIF");
     }
     if (holds(Exiv2::mdXmp)) {

@@ -260,7 +260,6 @@ TEST(ProgramPicture, HostileInputGetsOneLineAndLeavesTheOutputAlone) {
   WriteBytes(folder + "/esc\x1b[2J.png", "\x1b[31mred\x07");
   WriteBytes(out, "the output of an earlier run");
   fs::create_directory(folder + "/sub");
-  fs::create_directory(folder + "/folder.png");
   const std::string good = folder + "/good.png";
   WritePictureFile(good, source, "rgb24");
   const auto before = FilesIn(folder);
@@ -272,7 +271,8 @@ TEST(ProgramPicture, HostileInputGetsOneLineAndLeavesTheOutputAlone) {
   };
   std::vector<Case> cases = {
       {{folder + "/missing.png", out}, "missing.png: no such file", 1},
-      {{folder + "/sub", out}, "sub: is a folder", 1},
+      // A folder is cleaned into a folder.
+      {{folder + "/sub", out}, "out.png: is no folder, so it cannot take the cleaned files", 2},
       {{folder + "/notes.dat", out}, "notes.dat: not a picture or video", 1},
       {{folder + "/scan.jpg", out}, "scan.jpg: damaged or cut short", 1},
       {{folder + "/huge.png", out}, "huge.png: 30000x30000 is too large for a frame", 1},
@@ -298,7 +298,6 @@ TEST(ProgramPicture, HostileInputGetsOneLineAndLeavesTheOutputAlone) {
       {{good, folder + "/nowhere/out.png"}, "out.png: no such folder", 2},
       {{good, folder + "/out.mp4"}, "out.mp4: a picture is written as .png, .bmp", 2},
       {{good, out, "--side-by-side", folder + "/both.mkv"}, "both.mkv: a picture is written", 2},
-      {{good, folder + "/folder.png"}, "folder.png: is a folder", 2},
       {{good, out, "--side-by-side", out},
        "out.png: --side-by-side names the same file as OUTPUT",
        2},
@@ -312,7 +311,7 @@ TEST(ProgramPicture, HostileInputGetsOneLineAndLeavesTheOutputAlone) {
   }
   for (Case& c : cases) {
     // An earlier output is replaced only by a run that succeeds.
-    c.arguments.push_back("-y");
+    c.arguments.insert(c.arguments.begin(), "-y");
     const auto run = RunVasquil(c.arguments);
     SCOPED_TRACE(c.says);
     EXPECT_EQ(run.status, c.status) << run.errors;

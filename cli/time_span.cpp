@@ -1,0 +1,49 @@
+#include "time_span.h"
+
+namespace vasquil_cli {
+
+TimeSpan::TimeSpan(const CommandLine& commandLine, const AVFormatContext* format,
+                   const AVStream* video)
+    : narrowed_(commandLine.startMicroseconds || commandLine.durationMicroseconds ||
+                commandLine.frames),
+      origin_(format->start_time != AV_NOPTS_VALUE ? format->start_time : 0),
+      start_(commandLine.startMicroseconds.value_or(0)),
+      duration_(commandLine.durationMicroseconds),
+      frames_(commandLine.frames),
+      packetsEnd_(duration_) {
+  const AVRational rate = video->avg_frame_rate;
+  if (frames_ && rate.num > 0 && rate.den > 0) {
+    const int64_t lasting = av_rescale_q(*frames_, av_inv_q(rate), AV_TIME_BASE_Q);
+    if (!packetsEnd_ || lasting < *packetsEnd_) packetsEnd_ = lasting;
+  }
+}
+
+bool TimeSpan::Before(int64_t timestamp, AVRational timeBase) const {
+  if (timestamp == AV_NOPTS_VALUE) return false;
+  return av_rescale_q(timestamp, timeBase, AV_TIME_BASE_Q) - origin_ < start_;
+}
+
+bool TimeSpan::After(int64_t timestamp, AVRational timeBase) const {
+  if (timestamp == AV_NOPTS_VALUE || !duration_) return false;
+  return av_rescale_q(timestamp, timeBase, AV_TIME_BASE_Q) - origin_ >= start_ + *duration_;
+}
+
+int64_t TimeSpan::Moved(int64_t timestamp, AVRational timeBase) const {
+  if (timestamp == AV_NOPTS_VALUE) return timestamp;
+  return timestamp - av_rescale_q(start_, AV_TIME_BASE_Q, timeBase);
+}
+
+bool TimeSpan::Keep(AVPacket* packet, AVRational timeBase) const {
+  if (!narrowed_) return true;
+  const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+  if (Before(time, timeBase)) return false;
+  if (time != AV_NOPTS_VALUE && packetsEnd_ &&
+      av_rescale_q(time, timeBase, AV_TIME_BASE_Q) - origin_ >= start_ + *packetsEnd_) {
+    return false;
+  }
+  packet->pts = Moved(packet->pts, timeBase);
+  packet->dts = Moved(packet->dts, timeBase);
+  return true;
+}
+
+}  // namespace vasquil_cli
