@@ -87,9 +87,13 @@ TEST(ProgramFiles, AFolderIsCleanedIntoAnotherWhenOneFileFails) {
                                        "/c.png: already exists; give -y to overwrite it or -n to "
                                        "keep it"}));
   // Two inputs for one output name: the second is not written over the first.
-  run = RunVasquil({photos + "/a.png", folder + "/alone-a.png", "--output-dir", folder + "/twice"});
+  run = RunVasquil(
+      {photos + "/b.jpg", pngs + "/b.png", "--output-dir", folder + "/twice", "--format", "png"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find("twice/a.png: also the output of"), std::string::npos) << run.errors;
+  EXPECT_EQ(Lines(run.errors), (std::vector<std::string>{
+                                   "vasquil: " + folder + "/twice/b.png: also the output of " +
+                                       photos + "/b.jpg; skipped " + pngs + "/b.png",
+                                   "vasquil: " + photos + "/b.jpg -> " + folder + "/twice/b.png"}));
 }
 
 // An existing output as ffmpeg treats it: -y replaces it, -n keeps it, a
