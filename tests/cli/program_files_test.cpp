@@ -90,10 +90,10 @@ TEST(ProgramFiles, AFolderIsCleanedIntoAnotherWhenOneFileFails) {
   run = RunVasquil(
       {photos + "/b.jpg", pngs + "/b.png", "--output-dir", folder + "/twice", "--format", "png"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(Lines(run.errors), (std::vector<std::string>{
-                                   "vasquil: " + folder + "/twice/b.png: also the output of " +
-                                       photos + "/b.jpg; skipped " + pngs + "/b.png",
-                                   "vasquil: " + photos + "/b.jpg -> " + folder + "/twice/b.png"}));
+  EXPECT_EQ(Lines(run.errors),
+            (std::vector<std::string>{"vasquil: " + photos + "/b.jpg -> " + folder + "/twice/b.png",
+                                      "vasquil: " + folder + "/twice/b.png: also the output of " +
+                                          photos + "/b.jpg; skipped " + pngs + "/b.png"}));
 }
 
 // An existing output as ffmpeg treats it: -y replaces it, -n keeps it, a
