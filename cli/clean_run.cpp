@@ -95,14 +95,24 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     if (!video) return false;
     result->notices = video->notices();
   }
+  // Side by side is for looking at: both halves turned upright, as a viewer
+  // would turn the whole, and no rotation tag left to turn them again.
+  Turn turn;
+  if (wantSideBySide) {
+    turn = input.isPicture() ? TurnOfOrientation(PictureOrientation(commandLine.input))
+                             : TurnOfStream(input.videoStream());
+  }
+  const int sideBySideWidth = 2 * (turn.sideways() ? height : width);
+  const int sideBySideHeight = turn.sideways() ? width : height;
+  const ptrdiff_t sideBySideStride = ptrdiff_t(sideBySideWidth) * 4;
   if (wantSideBySide && !sideBySidePicture) {
-    sideBySideVideo = VideoOutput::Open(commandLine.sideBySide, sideBySide->temporary(), input,
-                                        width * 2, commandLine.videoCodec, true, error);
+    sideBySideVideo =
+        VideoOutput::Open(commandLine.sideBySide, sideBySide->temporary(), input, sideBySideWidth,
+                          commandLine.videoCodec, true, error, sideBySideHeight, turn.upright());
     if (!sideBySideVideo) return false;
   }
 
   const size_t frameBytes = size_t(width) * size_t(height) * 4;
-  const ptrdiff_t stride = ptrdiff_t(width) * 4;
   std::vector<WorkerTools> tools(cleaners.size());
   // Only a part of a video, with --start, --duration or --frames.
   const TimeSpan span(commandLine, input.format(), input.videoStream());
@@ -209,13 +219,13 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     if (wantSideBySide && (sideBySideVideo || slot.index == 0)) {
       slot.sideBySide.resize(frameBytes * 2);
       PlaceSideBySide(rows, rowsStride, cleanedRows, cleanedStride, width, height,
-                      slot.sideBySide.data(), stride * 2);
+                      slot.sideBySide.data(), sideBySideStride, turn);
       if (sideBySideVideo) {
         media.sideBySide = sideBySideVideo->NewFrame();
         if (!media.sideBySide) return;
         media.sideBySide->pts = partOnly ? span.Moved(decoded->best_effort_timestamp, videoTimeBase)
                                          : decoded->best_effort_timestamp;
-        if (!own.toSideBySide.FromBgra(slot.sideBySide.data(), stride * 2,
+        if (!own.toSideBySide.FromBgra(slot.sideBySide.data(), sideBySideStride,
                                        media.sideBySide.get())) {
           unconverted(Printable(commandLine.sideBySide), media.sideBySide->format);
         }
@@ -307,9 +317,9 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     }
     if (!notice.empty()) result->notices.push_back(notice);
   }
-  if (sideBySidePicture &&
-      !WritePicture(sideBySide->temporary(), commandLine.sideBySide, sideBySideRows.data(),
-                    stride * 2, width * 2, height, inputFormat, firstTags.get(), error)) {
+  if (sideBySidePicture && !WritePicture(sideBySide->temporary(), commandLine.sideBySide,
+                                         sideBySideRows.data(), sideBySideStride, sideBySideWidth,
+                                         sideBySideHeight, inputFormat, firstTags.get(), error)) {
     return false;
   }
   if (!output.Commit(error)) return false;

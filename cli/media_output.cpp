@@ -74,7 +74,7 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
                                                const std::string& temporary,
                                                const MediaInput& input, int width,
                                                const std::string& codecName, bool copyOthers,
-                                               std::string* error) {
+                                               std::string* error, int height, bool keepRotation) {
   std::unique_ptr<VideoOutput> output(new VideoOutput);
   output->name_ = Printable(target);
   const std::string& name = output->name_;
@@ -122,7 +122,7 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
     AVCodecContext* encoder = output->encoder_ = avcodec_alloc_context3(codec);
     if (encoder == nullptr) return AVERROR(ENOMEM);
     encoder->width = width;
-    encoder->height = decoder->height;
+    encoder->height = height > 0 ? height : decoder->height;
     encoder->pix_fmt = ChoosePixelFormat(codec, decoder->pix_fmt);
     encoder->sample_aspect_ratio =
         av_guess_sample_aspect_ratio(input.format(), const_cast<AVStream*>(source), nullptr);
@@ -166,7 +166,7 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
   video->disposition = source->disposition;
   av_dict_copy(&video->metadata, source->metadata, 0);
   av_dict_set(&video->metadata, "encoder", nullptr, 0);
-  if (!CopySideData(source, video, true)) {
+  if (!CopySideData(source, video, true, keepRotation)) {
     *error = name + ": out of memory";
     return nullptr;
   }

@@ -16,10 +16,13 @@ class VideoOutput {
   // video stream is `width` wide (twice the input's for side by side) and
   // carries the input's timing, rotation, aspect and colour tags; the other
   // streams are copied when `copyOthers`. On failure `error` names `target`.
+  // `height`, when given, replaces the input's (frames turned upright), and
+  // then the rotation is not carried over unless `keepRotation`.
   static std::unique_ptr<VideoOutput> Open(const std::string& target, const std::string& temporary,
                                            const MediaInput& input, int width,
                                            const std::string& codecName, bool copyOthers,
-                                           std::string* error);
+                                           std::string* error, int height = 0,
+                                           bool keepRotation = true);
   ~VideoOutput();
   VideoOutput(const VideoOutput&) = delete;
   VideoOutput& operator=(const VideoOutput&) = delete;

@@ -181,4 +181,19 @@ bool CopyPictureMetadata(const std::string& source, const std::string& written,
   return true;
 }
 
+int PictureOrientation(const std::string& path) {
+  QuietExiv2();
+  try {
+    if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return 1;
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    const auto tag = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (tag == image->exifData().end() || tag->count() != 1) return 1;
+    const long orientation = tag->toLong();
+    return orientation >= 1 && orientation <= 8 ? static_cast<int>(orientation) : 1;
+  } catch (const std::exception&) {
+    return 1;
+  }
+}
+
 }  // namespace vasquil_cli

@@ -15,4 +15,8 @@ namespace vasquil_cli {
 bool CopyPictureMetadata(const std::string& source, const std::string& written,
                          const std::string& target, std::string* notice, std::string* error);
 
+// The EXIF Orientation of the picture at `path`, 1 to 8; 1 (as stored)
+// when it has none or Exiv2 cannot read it.
+int PictureOrientation(const std::string& path);
+
 }  // namespace vasquil_cli

@@ -51,9 +51,10 @@ std::string StreamKind(AVMediaType type) {
   }
 }
 
-bool CopySideData(const AVStream* from, AVStream* to, bool pictureOnly) {
+bool CopySideData(const AVStream* from, AVStream* to, bool pictureOnly, bool withRotation) {
   for (int i = 0; i < from->nb_side_data; ++i) {
     const AVPacketSideData& data = from->side_data[i];
+    if (!withRotation && data.type == AV_PKT_DATA_DISPLAYMATRIX) continue;
     if (pictureOnly && std::find(std::begin(kPictureSideData), std::end(kPictureSideData),
                                  data.type) == std::end(kPictureSideData)) {
       continue;

@@ -16,8 +16,9 @@ namespace vasquil_cli {
 std::string StreamKind(AVMediaType type);
 
 // Copies the stream's side data; only what describes the picture when
-// `pictureOnly`. False when out of memory.
-bool CopySideData(const AVStream* from, AVStream* to, bool pictureOnly);
+// `pictureOnly`, and the display matrix only `withRotation`. False when out
+// of memory.
+bool CopySideData(const AVStream* from, AVStream* to, bool pictureOnly, bool withRotation = true);
 
 bool CopyChapters(const AVFormatContext* from, AVFormatContext* to);
 
