@@ -106,10 +106,10 @@ ms() {  # the median real time of a benchmark run, in ms
     echo "| $label | $jobs | $seconds | $(awk -v f="$clip_frames" -v s="$seconds" 'BEGIN { printf "%.1f", f / s }') |"
   }
   for jobs in 1 2 4; do
-    timed 4 "$jobs" taskset -c 0-3 "$tool" "$raw" "$work/out.nut" --jobs "$jobs" --video-codec rawvideo
+    timed 4 "$jobs" taskset -c 0-3 "$tool" -y "$raw" "$work/out.nut" --jobs "$jobs" --video-codec rawvideo
   done
   for jobs in 1 4 8; do
-    timed "$cores" "$jobs" "$tool" "$raw" "$work/out.nut" --jobs "$jobs" --video-codec rawvideo
+    timed "$cores" "$jobs" "$tool" -y "$raw" "$work/out.nut" --jobs "$jobs" --video-codec rawvideo
   done
   timed "$cores" "ffmpeg to ffmpeg, no cleaning" bash -c \
     'ffmpeg -v error -nostdin -i "$1" -f rawvideo -pix_fmt bgra - |

@@ -59,19 +59,19 @@ trap 'rm -f "$out".*' EXIT
 skip=(env VASQUIL_BENCHMARK_SKIP_FILTER=1)
 
 ffmpeg_raw=$(median_seconds "${ffmpeg[@]}" -i "$raw" -c:v rawvideo "$out.nut")
-tool_raw_off=$(median_seconds "${skip[@]}" "$tool" "$raw" "$out.nut" --video-codec rawvideo)
-tool_raw_950=$(median_seconds "$tool" "$raw" "$out.nut" --video-codec rawvideo --threshold 950)
-tool_raw_500=$(median_seconds "$tool" "$raw" "$out.nut" --video-codec rawvideo)
-tool_raw_950_1=$(median_seconds "$tool" "$raw" "$out.nut" --video-codec rawvideo --threshold 950 --jobs 1)
+tool_raw_off=$(median_seconds "${skip[@]}" "$tool" -y "$raw" "$out.nut" --video-codec rawvideo)
+tool_raw_950=$(median_seconds "$tool" -y "$raw" "$out.nut" --video-codec rawvideo --threshold 950)
+tool_raw_500=$(median_seconds "$tool" -y "$raw" "$out.nut" --video-codec rawvideo)
+tool_raw_950_1=$(median_seconds "$tool" -y "$raw" "$out.nut" --video-codec rawvideo --threshold 950 --jobs 1)
 
 ffmpeg_h264=$(median_seconds "${ffmpeg[@]}" -i "$clip" -c:v libx264 "$out.mkv")
-tool_h264_500=$(median_seconds "$tool" "$clip" "$out.mkv" --video-codec libx264)
-tool_h264_950=$(median_seconds "$tool" "$clip" "$out.mkv" --video-codec libx264 --threshold 950)
+tool_h264_500=$(median_seconds "$tool" -y "$clip" "$out.mkv" --video-codec libx264)
+tool_h264_950=$(median_seconds "$tool" -y "$clip" "$out.mkv" --video-codec libx264 --threshold 950)
 
 ffmpeg_png=$(median_seconds "${ffmpeg[@]}" -i "$big" "$out.png")
-tool_png_500=$(median_seconds "$tool" "$big" "$out.png")
-tool_png_950=$(median_seconds "$tool" "$big" "$out.png" --threshold 950)
-tool_png_off=$(median_seconds "${skip[@]}" "$tool" "$big" "$out.png")
+tool_png_500=$(median_seconds "$tool" -y "$big" "$out.png")
+tool_png_950=$(median_seconds "$tool" -y "$big" "$out.png" --threshold 950)
+tool_png_off=$(median_seconds "${skip[@]}" "$tool" -y "$big" "$out.png")
 
 cpu=$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -1)
 layer_ratio=$(ratio "$tool_raw_off" "$ffmpeg_raw")
