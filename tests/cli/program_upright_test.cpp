@@ -72,8 +72,8 @@ TEST(ProgramUpright, RotatedVideosAreTurnedAndLoseTheirRotation) {
     const std::string in = folder + "/rotated.mp4", both = folder + "/both.mov";
     Ffmpeg({"ffmpeg", "-i", folder + "/plain.mp4", "-c", "copy", "-metadata:s:v:0",
             std::string("rotate=") + rotate, in});
-    const auto run = RunVasquil(
-        {in, folder + "/out.mov", "-y", "--side-by-side", both, "--video-codec", "png"});
+    const auto run =
+        RunVasquil({in, folder + "/out.mov", "-y", "--side-by-side", both, "--video-codec", "png"});
     ASSERT_EQ(run.status, 0) << run.errors;
     const bool sideways = std::string(rotate) != "180";
     const int width = sideways ? 24 : 40, height = sideways ? 40 : 24;
