@@ -127,6 +127,12 @@ bool CopyPictureMetadata(const std::string& source, const std::string& written,
     return !WrittenByAnyWriter(tag);
   });
   if (hasExif) kinds.push_back("EXIF");
+  // Exiv2 reads an XMP packet it cannot parse as none, and cannot write
+  // it either: the output would lose it.
+  if (from->xmpData().empty() && !from->xmpPacket().empty()) {
+    *error = name + ": cannot copy the XMP of " + Printable(source) + " (it cannot be parsed)";
+    return false;
+  }
   if (!from->xmpData().empty()) kinds.push_back("XMP");
   if (!from->iptcData().empty()) kinds.push_back("IPTC");
   if (hasIcc) kinds.push_back("ICC profile");
@@ -173,6 +179,11 @@ bool CopyPictureMetadata(const std::string& source, const std::string& written,
     if (!lost.empty()) {
       *notice = name + ": its format holds no " + Listed(lost) + "; left out";
     }
+  } catch (const Exiv2::AnyError& failure) {
+    const std::string reason = failure.what();
+    *error = name + ": cannot copy the " + Listed(kinds) + " of " + Printable(source) + " (" +
+             (reason.empty() ? "Exiv2 error " + std::to_string(failure.code()) : reason) + ")";
+    return false;
   } catch (const std::exception& failure) {
     *error = name + ": cannot copy the " + Listed(kinds) + " of " + Printable(source) + " (" +
              failure.what() + ")";

@@ -3,6 +3,7 @@
 // own program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "program_under_test.h"
@@ -10,10 +11,12 @@
 namespace {
 
 using vasquil_test::Ffmpeg;
+using vasquil_test::FilesIn;
 using vasquil_test::FreshFolder;
 using vasquil_test::NoisyTestPicture;
 using vasquil_test::ReadBytes;
 using vasquil_test::RunVasquil;
+using vasquil_test::WriteBytes;
 using vasquil_test::WritePictureFile;
 
 constexpr char kProfile[] = "/usr/share/color/icc/sRGB.icc";
@@ -101,6 +104,48 @@ TEST(ProgramMetadata, WhatTheFormatCannotHoldIsSaid) {
     EXPECT_EQ(run.errors, "vasquil: " + folder + "/" + c.says);
   }
   EXPECT_EQ(Exiv2Value(folder + "/out.webp", "Exif.Image.Model"), "Pocket X");
+}
+
+// Metadata that Exiv2 cannot read or write whole ends the run with a line
+// that says so, before the output takes the place of an earlier one: a
+// photo does not lose its tags without a word.
+TEST(ProgramMetadata, MetadataThatCannotBeCopiedEndsTheRun) {
+  const std::string folder = FreshFolder("metadata-damaged");
+  const std::string tagged = folder + "/tagged.jpg";
+  WritePictureFile(tagged, NoisyTestPicture(16, 16, false, 4), "yuvj444p");
+  Ffmpeg({"exiftool", "-q", "-overwrite_original", "-Model=Pocket X", "-XMP-dc:Title=Harbour",
+          tagged});
+  const std::string bytes = ReadBytes(tagged);
+  struct Case {
+    std::string name;
+    std::string find;
+    size_t offset;  // from where `find` starts
+    std::string put;
+    std::string says;
+  };
+  const Case cases[] = {
+      // The first directory's offset, in the TIFF header of the EXIF block, past its end.
+      {"bad-exif.jpg", std::string("Exif\0\0", 6), 10, std::string("\0\xff\xff\xff", 4),
+       "out.jpg: cannot read the metadata of "},
+      {"bad-xmp.jpg", "<x:xmpmeta", 1, "!!", "out.jpg: cannot copy the XMP of "},
+  };
+  const std::string out = folder + "/out.jpg";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string damaged = bytes;
+    const size_t at = damaged.find(c.find);
+    ASSERT_NE(at, std::string::npos);
+    damaged.replace(at + c.offset, c.put.size(), c.put);
+    WriteBytes(folder + "/" + c.name, damaged);
+    WriteBytes(out, "an earlier output");
+    const auto before = FilesIn(folder);
+    const auto run = RunVasquil({folder + "/" + c.name, out, "-y"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.rfind("vasquil: " + folder + "/" + c.says, 0), 0u) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_EQ(ReadBytes(out), "an earlier output");
+    EXPECT_EQ(FilesIn(folder), before);
+  }
 }
 
 }  // namespace
