@@ -13,6 +13,7 @@
 #include "output_names.h"
 #include "overwrite_check.h"
 #include "printable_text.h"
+#include "signal_cleanup.h"
 
 namespace vasquil_cli {
 namespace fs = std::filesystem;
@@ -53,6 +54,7 @@ pid_t Start(const BatchFile& file, const CleanOneFile& cleanOne) {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    ForgetAllChildren();
     const int status = cleanOne(file.commandLine);
     std::fflush(nullptr);
     _exit(status);
@@ -152,13 +154,18 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
 
   // Pictures several at once, one job each; videos alone, with every job.
   const unsigned atOnce = commandLine.jobs != 0 ? commandLine.jobs : UsableProcessors();
-  std::map<pid_t, const BatchFile*> running;
+  struct Running {
+    const BatchFile* file;
+    int signalSlot;
+  };
+  std::map<pid_t, Running> running;
   const auto waitOne = [&] {
     int status = 0;
     const pid_t pid = waitpid(-1, &status, 0);
     const auto found = running.find(pid);
     if (found == running.end()) return;
-    const CommandLine& done = found->second->commandLine;
+    ForgetChild(found->second.signalSlot);
+    const CommandLine& done = found->second.file->commandLine;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
       Say(Printable(done.input) + " -> " + Printable(done.output));
     } else {
@@ -178,7 +185,7 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
         ++failed;
         continue;
       }
-      running[pid] = &file;
+      running[pid] = Running{&file, RegisterChild(pid)};
     }
     while (!running.empty()) waitOne();
   }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
+#include "child_process.h"
 #include "program_under_test.h"
 
 namespace {
@@ -289,6 +293,39 @@ TEST(ProgramFiles, StartAndDurationCleanOnlyThatPart) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors, "vasquil: " + in + ": no frame from --start on\n");
   EXPECT_EQ(RunVasquil({in, folder + "/late.mkv", "--start", "1:xx"}).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A signal to a batch stops the file being cleaned as well: its temporary
+// file is gone by the time the program has ended, and nothing is written.
+TEST(ProgramFiles, ASignalStopsTheBatchAndItsRuns) {
+  const std::string folder = FreshFolder("batch-signal");
+  const std::string out = folder + "/cleaned";
+  fs::create_directories(folder + "/in");
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-t", "60", "-c:v",
+          "libx264", "-preset", "ultrafast", folder + "/in/long.mkv"});
+  WritePictureFile(folder + "/in/photo.png", NoisyTestPicture(8, 8, false, 1), "rgb24");
+  vasquil_cli::ChildProcess::StartFailure failure;
+  std::string error;
+  auto child = vasquil_cli::ChildProcess::Start(
+      {VASQUIL_PROGRAM_PATH, folder + "/in", out, "--jobs", "2"}, {}, &failure, &error);
+  ASSERT_TRUE(child) << error;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (bool started = false; !started && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!fs::is_directory(out)) continue;
+    for (const std::string& name : FilesIn(out)) {
+      if (name.find(".partial-") != std::string::npos && fs::file_size(out + "/" + name) > 20000) {
+        started = true;
+      }
+    }
+  }
+  child->Signal(SIGTERM);
+  EXPECT_EQ(child->Wait(), 143) << child->errorOutput();
+  EXPECT_EQ(FilesIn(out), std::vector<std::string>{"photo.png"});
 }
 
 }  // namespace
