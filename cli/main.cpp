@@ -166,6 +166,9 @@ int Run(int argc, char** argv) {
       return CleanOne(one, *module, std::move(own), true);
     });
   }
+  if (!commandLine.format.empty()) {
+    return Fail("--format goes with an output folder (--output-dir DIR)", kBadCommandLine);
+  }
   if (commandLine.output.empty()) return 0;
   return CleanOne(commandLine, *module, std::move(configured), false);
 }

@@ -289,6 +289,10 @@ TEST(ProgramPicture, HostileInputGetsOneLineAndLeavesTheOutputAlone) {
       {{good, out, "--spacing", "3"}, "--spacing: expected a power of two of at least 2", 2},
       {{good, out, "--jobs", "0"}, "--jobs: expected", 2},
       {{good, out, "--describe=yes"}, "--describe takes no value", 2},
+      {{good, out, "--format", "png"}, "--format goes with an output folder", 2},
+      {{good, out, "--start", "soon"}, "--start: expected a time in seconds or [HH:]MM:SS", 2},
+      {{good, out, "--frames", "0"}, "--frames: expected a number of frames of at least 1", 2},
+      {{good, out, "--overwrite=yes"}, "--overwrite takes no value", 2},
       // More than two names end with the output folder, made if missing.
       {{good, out, folder + "/nowhere/cleaned"}, "cleaned: cannot make the output folder", 2},
       {{good, out, "--script", "Config(500, 4"}, "--script: expected ',' or ')' at column 14", 2},
