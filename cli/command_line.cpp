@@ -46,8 +46,8 @@ std::string UsageText() {
   const std::string spacing = std::string(SpacingSetting::kShownAs) + " (default " +
                               std::to_string(SpacingSetting::kDefault) + ")";
   return "usage: vasquil INPUT [OUTPUT] [options]\n"
-         "       vasquil INPUT... FOLDER [options]\n"
-         "       vasquil INPUT... --output-dir FOLDER [options]\n"
+         "  or:  vasquil INPUT... FOLDER [options]\n"
+         "  or:  vasquil INPUT... --output-dir FOLDER [options]\n"
          "Cleans noise from a picture or a video with the Vasquil filter module.\n"
          "Pictures in: whatever ffmpeg's libraries decode (PNG, JPEG, BMP, TIFF, WebP, TGA,\n"
          "PPM, ...); out: .png, .bmp, .tif, .webp (lossless) or .jpg, by OUTPUT's extension.\n"
