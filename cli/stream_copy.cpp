@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
+
+#include "printable_text.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,6 +23,13 @@ std::string CannotHoldText(const AVCodecParameters* parameters, unsigned index,
                            const std::string& name, const std::string& container) {
   return name + ": " + container + " cannot hold the " + avcodec_get_name(parameters->codec_id) +
          " " + StreamKind(parameters->codec_type) + " of stream " + std::to_string(index);
+}
+
+bool WritesTimecodeTrack(const AVOutputFormat* format) {
+  for (const char* name : {"mov", "mp4", "ipod", "ismv", "psp", "3gp", "3g2", "f4v"}) {
+    if (std::strcmp(format->name, name) == 0) return true;
+  }
+  return false;
 }
 
 // Whether the container takes the stream's codec. Attachments are files
@@ -93,8 +103,19 @@ bool AddCopiedStreams(const AVFormatContext* from, int videoIndex, AVFormatConte
     const AVStream* stream = from->streams[i];
     if (static_cast<int>(i) == videoIndex) continue;
     const AVCodecParameters* parameters = stream->codecpar;
-    if (parameters->codec_type == AVMEDIA_TYPE_UNKNOWN ||
-        parameters->codec_id == AV_CODEC_ID_NONE) {
+    if (parameters->codec_type == AVMEDIA_TYPE_UNKNOWN) continue;
+    if (parameters->codec_id == AV_CODEC_ID_NONE) {
+      // A track libavformat reads but no muxer writes, such as a QuickTime
+      // timecode track. The QuickTime muxers write the timecode again from
+      // the tag it leaves on the streams.
+      if (parameters->codec_type == AVMEDIA_TYPE_DATA &&
+          !(WritesTimecodeTrack(format) &&
+            av_dict_get(stream->metadata, "timecode", nullptr, 0) != nullptr)) {
+        char fourcc[AV_FOURCC_MAX_STRING_SIZE] = {};
+        av_fourcc_make_string(fourcc, parameters->codec_tag);
+        notices->push_back(name + ": " + container + " cannot hold the " + Printable(fourcc) +
+                           " data of stream " + std::to_string(i) + "; left out");
+      }
       continue;
     }
     const bool holds = Holds(format, parameters, stream->metadata);

@@ -329,3 +329,36 @@ TEST(ProgramFiles, ASignalStopsTheBatchAndItsRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A QuickTime timecode track: MKV holds the timecode as a tag but not the
+// track, which is left out with a line; MOV writes the track again.
+TEST(ProgramFiles, ATimecodeTrackIsLeftOutWhereItCannotGo) {
+  const std::string folder = FreshFolder("timecode");
+  const std::string in = folder + "/take.mov";
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=1", "-c:v",
+          "libx264", "-timecode", "01:02:03:04", in});
+  struct Case {
+    const char* output;
+    std::string says;
+    std::string streams;
+  };
+  const Case cases[] = {
+      {"take.mkv", "take.mkv: MKV cannot hold the tmcd data of stream 1; left out\n",
+       "stream|codec_type=video|tag:TIMECODE=01:02:03:04\n"},
+      {"take-cleaned.mov", "",
+       "stream|codec_type=video|tag:timecode=01:02:03:04\n"
+       "stream|codec_type=data|tag:timecode=01:02:03:04\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string out = folder + "/" + c.output;
+    const auto run = RunVasquil({in, out});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, c.says.empty() ? "" : "vasquil: " + folder + "/" + c.says);
+    EXPECT_EQ(Probe(out, "stream=codec_type:stream_tags=timecode"), c.streams);
+  }
+}
+
+}  // namespace
