@@ -72,7 +72,8 @@ bool IsBatch(const CommandLine& commandLine) {
          fs::is_directory(commandLine.input, failure);
 }
 
-std::vector<std::string> BatchInputs(const std::vector<std::string>& inputs) {
+std::vector<std::string> BatchInputs(const std::vector<std::string>& inputs,
+                                     std::vector<std::string>* errors) {
   std::vector<std::string> files;
   for (const std::string& input : inputs) {
     std::error_code failure;
@@ -81,11 +82,16 @@ std::vector<std::string> BatchInputs(const std::vector<std::string>& inputs) {
       continue;
     }
     std::vector<std::string> inFolder;
-    for (const auto& entry : fs::directory_iterator(input, failure)) {
-      const std::string name = entry.path().filename().string();
+    fs::directory_iterator entry(input, failure), end;
+    for (; !failure && entry != end; entry.increment(failure)) {
+      const std::string name = entry->path().filename().string();
       std::error_code ignored;
-      if (name.empty() || name[0] == '.' || !entry.is_regular_file(ignored)) continue;
-      inFolder.push_back(entry.path().string());
+      if (name.empty() || name[0] == '.' || !entry->is_regular_file(ignored)) continue;
+      inFolder.push_back(entry->path().string());
+    }
+    if (failure) {
+      errors->push_back(Printable(input) + ": cannot read the folder (" + failure.message() + ")");
+      continue;
     }
     std::sort(inFolder.begin(), inFolder.end());
     files.insert(files.end(), inFolder.begin(), inFolder.end());
@@ -112,14 +118,16 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
     Say(error);
     return kBadCommandLine;
   }
-  const std::vector<std::string> inputs = BatchInputs(commandLine.inputs);
+  std::vector<std::string> unread;
+  const std::vector<std::string> inputs = BatchInputs(commandLine.inputs, &unread);
+  for (const std::string& line : unread) Say(line);
   if (inputs.empty()) {
-    Say("no INPUT file in " + Printable(commandLine.inputs.front()));
+    if (unread.empty()) Say("no INPUT file in " + Printable(commandLine.inputs.front()));
     return kFailed;
   }
 
   // Every name is settled, and every question asked, before any work starts.
-  int failed = 0;
+  int failed = static_cast<int>(unread.size());
   std::vector<BatchFile> files;
   std::map<std::string, std::string> outputOf;  // output -> the input it is for
   for (const std::string& input : inputs) {
@@ -130,7 +138,9 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
     own.outputDir.clear();
     own.inputs = {input};
     own.describe = false;
-    const std::string output = fs::weakly_canonical(own.output).string();
+    std::error_code unknown;
+    std::string output = fs::weakly_canonical(own.output, unknown).string();
+    if (output.empty()) output = own.output;
     if (const auto earlier = outputOf.find(output); earlier != outputOf.end()) {
       Say(Printable(own.output) + ": also the output of " + Printable(earlier->second) +
           "; skipped " + Printable(input));

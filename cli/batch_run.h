@@ -17,8 +17,10 @@ namespace vasquil_cli {
 bool IsBatch(const CommandLine& commandLine);
 
 // The files a batch reads: each INPUT, and in place of a folder its own
-// files (not hidden ones, not those of folders within it), sorted.
-std::vector<std::string> BatchInputs(const std::vector<std::string>& inputs);
+// files (not hidden ones, not those of folders within it), sorted. A folder
+// that cannot be read adds a line to `errors`.
+std::vector<std::string> BatchInputs(const std::vector<std::string>& inputs,
+                                     std::vector<std::string>* errors);
 
 // The output in `folder` for `input`: its name, with the extension `format`
 // gives ("" keeps the input's).

@@ -5,6 +5,7 @@
 #include <exiv2/webpimage.hpp>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -105,12 +106,13 @@ bool CopyPictureMetadata(const std::string& source, const std::string& written,
                          const std::string& target, std::string* notice, std::string* error) {
   QuietExiv2();
   const std::string name = Printable(target);
-  Exiv2::Image::AutoPtr from;
+  // Exiv2 0.27 hands out std::auto_ptr; each is moved into a unique_ptr.
+  std::unique_ptr<Exiv2::Image> from;
   try {
     // A file Exiv2 does not know (a video's first frame, a TGA) has no
     // metadata for it to carry.
     if (Exiv2::ImageFactory::getType(source) == Exiv2::ImageType::none) return true;
-    from = Exiv2::ImageFactory::open(source);
+    from.reset(Exiv2::ImageFactory::open(source).release());
     from->readMetadata();
   } catch (const std::exception& failure) {
     *error =
@@ -138,7 +140,7 @@ bool CopyPictureMetadata(const std::string& source, const std::string& written,
   if (hasIcc) kinds.push_back("ICC profile");
   if (kinds.empty()) return true;
   try {
-    Exiv2::Image::AutoPtr to = Exiv2::ImageFactory::open(written);
+    const std::unique_ptr<Exiv2::Image> to(Exiv2::ImageFactory::open(written).release());
     const auto holds = [&](Exiv2::MetadataId kind) {
       return (to->checkMode(kind) & Exiv2::amWrite) != 0;
     };
@@ -196,7 +198,7 @@ int PictureOrientation(const std::string& path) {
   QuietExiv2();
   try {
     if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return 1;
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(path).release());
     image->readMetadata();
     const auto tag = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
     if (tag == image->exifData().end() || tag->count() != 1) return 1;

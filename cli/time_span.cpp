@@ -1,6 +1,12 @@
 #include "time_span.h"
 
 namespace vasquil_cli {
+namespace {
+
+// AV_TIME_BASE_Q, which C++ cannot spell as libavutil does.
+constexpr AVRational kMicroseconds{1, AV_TIME_BASE};
+
+}  // namespace
 
 TimeSpan::TimeSpan(const CommandLine& commandLine, const AVFormatContext* format,
                    const AVStream* video)
@@ -13,24 +19,24 @@ TimeSpan::TimeSpan(const CommandLine& commandLine, const AVFormatContext* format
       packetsEnd_(duration_) {
   const AVRational rate = video->avg_frame_rate;
   if (frames_ && rate.num > 0 && rate.den > 0) {
-    const int64_t lasting = av_rescale_q(*frames_, av_inv_q(rate), AV_TIME_BASE_Q);
+    const int64_t lasting = av_rescale_q(*frames_, av_inv_q(rate), kMicroseconds);
     if (!packetsEnd_ || lasting < *packetsEnd_) packetsEnd_ = lasting;
   }
 }
 
 bool TimeSpan::Before(int64_t timestamp, AVRational timeBase) const {
   if (timestamp == AV_NOPTS_VALUE) return false;
-  return av_rescale_q(timestamp, timeBase, AV_TIME_BASE_Q) - origin_ < start_;
+  return av_rescale_q(timestamp, timeBase, kMicroseconds) - origin_ < start_;
 }
 
 bool TimeSpan::After(int64_t timestamp, AVRational timeBase) const {
   if (timestamp == AV_NOPTS_VALUE || !duration_) return false;
-  return av_rescale_q(timestamp, timeBase, AV_TIME_BASE_Q) - origin_ >= start_ + *duration_;
+  return av_rescale_q(timestamp, timeBase, kMicroseconds) - origin_ >= start_ + *duration_;
 }
 
 int64_t TimeSpan::Moved(int64_t timestamp, AVRational timeBase) const {
   if (timestamp == AV_NOPTS_VALUE) return timestamp;
-  return timestamp - av_rescale_q(start_, AV_TIME_BASE_Q, timeBase);
+  return timestamp - av_rescale_q(start_, kMicroseconds, timeBase);
 }
 
 bool TimeSpan::Keep(AVPacket* packet, AVRational timeBase) const {
@@ -38,7 +44,7 @@ bool TimeSpan::Keep(AVPacket* packet, AVRational timeBase) const {
   const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
   if (Before(time, timeBase)) return false;
   if (time != AV_NOPTS_VALUE && packetsEnd_ &&
-      av_rescale_q(time, timeBase, AV_TIME_BASE_Q) - origin_ >= start_ + *packetsEnd_) {
+      av_rescale_q(time, timeBase, kMicroseconds) - origin_ >= start_ + *packetsEnd_) {
     return false;
   }
   packet->pts = Moved(packet->pts, timeBase);
