@@ -9,9 +9,11 @@
 #include <map>
 #include <system_error>
 
+#include "clean_run.h"
 #include "job_count.h"
 #include "output_names.h"
 #include "overwrite_check.h"
+#include "picture_metadata.h"
 #include "printable_text.h"
 #include "signal_cleanup.h"
 
@@ -32,6 +34,7 @@ void Say(const std::string& message) {
 struct BatchFile {
   CommandLine commandLine;
   bool picture = false;
+  uint64_t bytes = 0;  // the memory its run keeps in flight, as far as known
 };
 
 // The output folder, made when missing (its parent must exist).
@@ -63,6 +66,12 @@ pid_t Start(const BatchFile& file, const CleanOneFile& cleanOne) {
 }
 
 }  // namespace
+
+bool MayStartBeside(size_t running, unsigned atOnce, uint64_t bytes, uint64_t inFlight,
+                    uint64_t budget) {
+  if (running == 0) return true;
+  return running < std::max(1u, atOnce) && inFlight <= budget && bytes <= budget - inFlight;
+}
 
 bool IsBatch(const CommandLine& commandLine) {
   if (!commandLine.outputDir.empty()) return true;
@@ -162,8 +171,20 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
     files.push_back(std::move(file));
   }
 
-  // Pictures several at once, one job each; videos alone, with every job.
+  // Pictures several at once, one job each, by default no more than a
+  // quarter of the memory holds (a picture of a size not known runs alone);
+  // videos alone, with every job.
   const unsigned atOnce = commandLine.jobs != 0 ? commandLine.jobs : UsableProcessors();
+  const uint64_t memory = commandLine.jobs != 0 ? 0 : UsableMemory();
+  const uint64_t budget = memory == 0 ? UINT64_MAX : memory / 4;
+  for (BatchFile& file : files) {
+    int width = 0, height = 0;
+    if (!file.picture || budget == UINT64_MAX) continue;
+    file.bytes = PictureSize(file.commandLine.input, &width, &height)
+                     ? BytesPerJob(width, height, false)
+                     : budget;
+  }
+  uint64_t inFlight = 0;
   struct Running {
     const BatchFile* file;
     int signalSlot;
@@ -175,6 +196,7 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
     const auto found = running.find(pid);
     if (found == running.end()) return;
     ForgetChild(found->second.signalSlot);
+    inFlight -= found->second.file->bytes;
     const CommandLine& done = found->second.file->commandLine;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
       Say(Printable(done.input) + " -> " + Printable(done.output));
@@ -188,7 +210,10 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
     for (BatchFile& file : files) {
       if (file.picture != pictures) continue;
       if (pictures) file.commandLine.jobs = 1;
-      while (running.size() >= (pictures ? std::max(1u, atOnce) : 1u)) waitOne();
+      while (
+          !MayStartBeside(running.size(), pictures ? atOnce : 1u, file.bytes, inFlight, budget)) {
+        waitOne();
+      }
       const pid_t pid = Start(file, cleanOne);
       if (pid < 0) {
         Say(Printable(file.commandLine.input) + ": cannot start its run");
@@ -196,6 +221,7 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
         continue;
       }
       running[pid] = Running{&file, RegisterChild(pid)};
+      inFlight += file.bytes;
     }
     while (!running.empty()) waitOne();
   }

@@ -4,6 +4,8 @@
 // all the jobs.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,12 @@ std::vector<std::string> BatchInputs(const std::vector<std::string>& inputs,
 // gives ("" keeps the input's).
 std::string BatchOutputName(const std::string& input, const std::string& folder,
                             const std::string& format);
+
+// Whether one more run that keeps `bytes` in flight may start beside
+// `running` runs that keep `inFlight`: no more than `atOnce` at a time and
+// within `budget`; when none runs, one always may.
+bool MayStartBeside(size_t running, unsigned atOnce, uint64_t bytes, uint64_t inFlight,
+                    uint64_t budget);
 
 // Cleans one input into one output (both in the command line given) and
 // returns its exit status; called in a process of its own for every file.

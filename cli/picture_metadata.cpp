@@ -209,4 +209,18 @@ int PictureOrientation(const std::string& path) {
   }
 }
 
+bool PictureSize(const std::string& path, int* width, int* height) {
+  QuietExiv2();
+  try {
+    if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return false;
+    const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(path).release());
+    image->readMetadata();
+    *width = image->pixelWidth();
+    *height = image->pixelHeight();
+    return *width > 0 && *height > 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace vasquil_cli

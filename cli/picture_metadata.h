@@ -19,4 +19,8 @@ bool CopyPictureMetadata(const std::string& source, const std::string& written,
 // when it has none or Exiv2 cannot read it.
 int PictureOrientation(const std::string& path);
 
+// The picture's size as its header gives it, without decoding it; false
+// for a file Exiv2 does not read.
+bool PictureSize(const std::string& path, int* width, int* height);
+
 }  // namespace vasquil_cli
