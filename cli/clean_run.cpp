@@ -124,7 +124,7 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
            span.Keep(packet.get(), input.format()->streams[packet->stream_index]->time_base);
   };
   int64_t total = input.videoStream()->nb_frames;
-  if (partOnly) total = commandLine.frames.value_or(0);
+  if (partOnly) total = span.FrameCount(input.videoStream()->avg_frame_rate).value_or(0);
   ProgressLine progress(stderr, pictureOut ? 0 : total);
   const bool showProgress = !input.isPicture();
 

@@ -24,6 +24,16 @@ TimeSpan::TimeSpan(const CommandLine& commandLine, const AVFormatContext* format
   }
 }
 
+std::optional<int64_t> TimeSpan::FrameCount(AVRational frameRate) const {
+  std::optional<int64_t> count = frames_;
+  if (duration_ && frameRate.num > 0 && frameRate.den > 0) {
+    const int64_t lasting = av_rescale_rnd(*duration_, frameRate.num,
+                                           int64_t(frameRate.den) * AV_TIME_BASE, AV_ROUND_UP);
+    if (!count || lasting < *count) count = lasting;
+  }
+  return count;
+}
+
 bool TimeSpan::Before(int64_t timestamp, AVRational timeBase) const {
   if (timestamp == AV_NOPTS_VALUE) return false;
   return av_rescale_q(timestamp, timeBase, kMicroseconds) - origin_ < start_;

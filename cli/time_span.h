@@ -24,6 +24,8 @@ class TimeSpan {
   // Where a timestamp in `timeBase` falls: before the part, in it or after it.
   bool Before(int64_t timestamp, AVRational timeBase) const;
   bool After(int64_t timestamp, AVRational timeBase) const;
+  // The frames the part holds at this frame rate, where that is known.
+  std::optional<int64_t> FrameCount(AVRational frameRate) const;
   // Whether the part holds no more frames after `written` of them.
   bool Full(int64_t written) const { return frames_ && written >= *frames_; }
   // A packet's timestamps, moved back by --start; false for one outside.

@@ -289,6 +289,11 @@ TEST(ProgramFiles, StartAndDurationCleanOnlyThatPart) {
     EXPECT_LT(sound.back(), c.soundEnd);
     EXPECT_GT(sound.back(), c.soundEnd - 0.1);
   }
+  // The progress line counts the part's frames.
+  const auto shown = RunVasquilOnTerminal(
+      {in, folder + "/shown.mkv", "--start", "1", "--duration", "2", "--video-codec", "ffv1"});
+  EXPECT_EQ(shown.status, 0) << shown.errors;
+  EXPECT_NE(shown.errors.find("frames 50/50, "), std::string::npos) << shown.errors;
   const auto run = RunVasquil({in, folder + "/late.mkv", "--start", "5"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors, "vasquil: " + in + ": no frame from --start on\n");
