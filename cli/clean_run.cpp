@@ -120,8 +120,9 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
   const AVRational videoTimeBase = input.videoStream()->time_base;
   if (partOnly && span.start() > 0) input.SeekTo(span.start());
   const auto keep = [&](Packet& packet) {
-    return !partOnly ||
-           span.Keep(packet.get(), input.format()->streams[packet->stream_index]->time_base);
+    const AVStream* stream = input.format()->streams[packet->stream_index];
+    return !partOnly || span.Keep(packet.get(), stream->time_base,
+                                  stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE);
   };
   int64_t total = input.videoStream()->nb_frames;
   if (partOnly) total = span.FrameCount(input.videoStream()->avg_frame_rate).value_or(0);

@@ -49,10 +49,15 @@ int64_t TimeSpan::Moved(int64_t timestamp, AVRational timeBase) const {
   return timestamp - av_rescale_q(start_, kMicroseconds, timeBase);
 }
 
-bool TimeSpan::Keep(AVPacket* packet, AVRational timeBase) const {
+bool TimeSpan::Keep(AVPacket* packet, AVRational timeBase, bool lasts) const {
   if (!narrowed_) return true;
-  const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-  if (Before(time, timeBase)) return false;
+  int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+  if (Before(time, timeBase)) {
+    const int64_t from = av_rescale_q(origin_ + start_, kMicroseconds, timeBase);
+    if (!lasts || packet->duration <= 0 || time + packet->duration <= from) return false;
+    packet->duration -= from - time;
+    packet->pts = packet->dts = time = from;
+  }
   if (time != AV_NOPTS_VALUE && packetsEnd_ &&
       av_rescale_q(time, timeBase, kMicroseconds) - origin_ >= start_ + *packetsEnd_) {
     return false;

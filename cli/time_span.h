@@ -29,7 +29,9 @@ class TimeSpan {
   // Whether the part holds no more frames after `written` of them.
   bool Full(int64_t written) const { return frames_ && written >= *frames_; }
   // A packet's timestamps, moved back by --start; false for one outside.
-  bool Keep(AVPacket* packet, AVRational timeBase) const;
+  // A packet that `lasts` (a subtitle) and is still showing at --start is
+  // kept from there, for what is left of its duration.
+  bool Keep(AVPacket* packet, AVRational timeBase, bool lasts = false) const;
   // A frame's timestamp in `timeBase`, moved back by --start.
   int64_t Moved(int64_t timestamp, AVRational timeBase) const;
 

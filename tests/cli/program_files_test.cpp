@@ -289,6 +289,22 @@ TEST(ProgramFiles, StartAndDurationCleanOnlyThatPart) {
     EXPECT_LT(sound.back(), c.soundEnd);
     EXPECT_GT(sound.back(), c.soundEnd - 0.1);
   }
+  // A subtitle still showing at --start is kept for what is left of it; one
+  // that starts at the end of the part is not.
+  WriteBytes(folder + "/lines.srt",
+             "1\n00:00:00,500 --> 00:00:02,500\nHarbour\n\n2\n00:00:03,000 --> 00:00:03,500\n"
+             "Dawn\n\n");
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=48x32:rate=25:duration=4", "-i",
+          folder + "/lines.srt", "-c:v", "libx264", "-c:s", "srt", folder + "/subtitled.mkv"});
+  ASSERT_EQ(RunVasquil({folder + "/subtitled.mkv", folder + "/subtitled-part.mkv", "--start", "1",
+                        "--duration", "2"})
+                .status,
+            0);
+  EXPECT_EQ(
+      Ffmpeg({"ffprobe", "-v", "error", "-select_streams", "s", "-show_entries",
+              "packet=pts_time,duration_time", "-of", "csv=p=0", folder + "/subtitled-part.mkv"}),
+      "0.000000,1.500000\n");
+
   // The progress line counts the part's frames.
   const auto shown = RunVasquilOnTerminal(
       {in, folder + "/shown.mkv", "--start", "1", "--duration", "2", "--video-codec", "ffv1"});
