@@ -91,6 +91,14 @@ bool WrittenByAnyWriter(const Exiv2::Exifdatum& tag) {
          (tag.tag() == 0x011a || tag.tag() == 0x011b || tag.tag() == 0x0128 || tag.tag() == 0x0131);
 }
 
+// Exiv2's words for a failure; some of its errors carry only a code.
+std::string ReasonOf(const std::exception& failure) {
+  const std::string reason = failure.what();
+  const auto* exiv2 = dynamic_cast<const Exiv2::AnyError*>(&failure);
+  if (reason.empty() && exiv2 != nullptr) return "Exiv2 error " + std::to_string(exiv2->code());
+  return reason;
+}
+
 std::string Listed(const std::vector<std::string>& kinds) {
   std::string text;
   for (size_t i = 0; i < kinds.size(); ++i) {
@@ -115,8 +123,8 @@ bool CopyPictureMetadata(const std::string& source, const std::string& written,
     from.reset(Exiv2::ImageFactory::open(source).release());
     from->readMetadata();
   } catch (const std::exception& failure) {
-    *error =
-        name + ": cannot read the metadata of " + Printable(source) + " (" + failure.what() + ")";
+    *error = name + ": cannot read the metadata of " + Printable(source) + " (" +
+             Printable(ReasonOf(failure)) + ")";
     return false;
   }
   Exiv2::ExifData exif = from->exifData();
@@ -181,14 +189,9 @@ bool CopyPictureMetadata(const std::string& source, const std::string& written,
     if (!lost.empty()) {
       *notice = name + ": its format holds no " + Listed(lost) + "; left out";
     }
-  } catch (const Exiv2::AnyError& failure) {
-    const std::string reason = failure.what();
-    *error = name + ": cannot copy the " + Listed(kinds) + " of " + Printable(source) + " (" +
-             (reason.empty() ? "Exiv2 error " + std::to_string(failure.code()) : reason) + ")";
-    return false;
   } catch (const std::exception& failure) {
     *error = name + ": cannot copy the " + Listed(kinds) + " of " + Printable(source) + " (" +
-             failure.what() + ")";
+             Printable(ReasonOf(failure)) + ")";
     return false;
   }
   return true;
