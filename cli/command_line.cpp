@@ -15,8 +15,8 @@ extern "C" {
 namespace vasquil_cli {
 namespace {
 
-using vasquil::SpacingSetting;
-using vasquil::ThresholdSetting;
+using vasquil::kSettings;
+using vasquil::SettingDeclaration;
 
 constexpr int32_t kMostJobs = 1024;
 
@@ -38,13 +38,35 @@ std::string_view LongName(std::string_view argument) {
   return argument;
 }
 
+// "  --threshold N        threshold in thousandths, 1 to 999 (default 500)", a
+// line for each setting.
+std::string SettingOptionsHelp() {
+  std::string help;
+  for (const SettingDeclaration& setting : kSettings) {
+    std::string option = std::string("  ") + setting.flag + " " + setting.placeholder;
+    option += std::string(option.size() < 23 ? 23 - option.size() : 1, ' ');
+    help += option + setting.shownAs + " (default " + std::to_string(setting.defaultValue) + ")\n";
+  }
+  return help;
+}
+
+const SettingDeclaration* SettingOfFlag(const std::string& flag) {
+  for (const SettingDeclaration& setting : kSettings) {
+    if (flag == setting.flag) return &setting;
+  }
+  return nullptr;
+}
+
+std::string Expected(const SettingDeclaration& setting) {
+  const std::string lowest = std::to_string(setting.lowest);
+  return std::string(setting.unit) +
+         (setting.powerOfTwo ? " of at least " + lowest
+                             : " from " + lowest + " to " + std::to_string(setting.highest));
+}
+
 }  // namespace
 
 std::string UsageText() {
-  const std::string threshold = std::string(ThresholdSetting::kShownAs) + " (default " +
-                                std::to_string(ThresholdSetting::kDefaultThousandths) + ")";
-  const std::string spacing = std::string(SpacingSetting::kShownAs) + " (default " +
-                              std::to_string(SpacingSetting::kDefault) + ")";
   return "usage: vasquil INPUT [OUTPUT] [options]\n"
          "  or:  vasquil INPUT... FOLDER [options]\n"
          "  or:  vasquil INPUT... --output-dir FOLDER [options]\n"
@@ -54,13 +76,8 @@ std::string UsageText() {
          "Videos: the picture is cleaned and re-encoded; timestamps, rotation, aspect, colour\n"
          "tags, other streams, attachments, chapters and metadata are kept; so are a\n"
          "picture's EXIF, XMP, IPTC and ICC profile where the output's format holds them.\n"
-         "\n"
-         "  --threshold N        threshold in " +
-         threshold +
-         "\n"
-         "  --spacing S          initial spacing, " +
-         spacing +
-         "\n"
+         "\n" +
+         SettingOptionsHelp() +
          "  --script CALL        settings as a saved script call, e.g. 'Config(500, 4)'\n"
          "  --side-by-side FILE  also write the input and the output next to each other, upright\n"
          "  --jobs N             frames or pictures cleaned at once (default: the processors)\n"
@@ -175,25 +192,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLin
                                             : " needs a folder");
         return false;
       }
-    } else if (name == "--threshold") {
-      int32_t thousandths = 0;
+    } else if (const SettingDeclaration* setting = SettingOfFlag(name)) {
+      int32_t number = 0;
       if (!value(&text)) return false;
-      if (!ParseInteger(text, &thousandths) || !ThresholdSetting::Accepts(thousandths)) {
-        *error = "--threshold: expected thousandths from " +
-                 std::to_string(ThresholdSetting::kLowestThousandths) + " to " +
-                 std::to_string(ThresholdSetting::kHighestThousandths) + ", got '" + text + "'";
+      if (!ParseInteger(text, &number) || !setting->Accepts(number)) {
+        *error = name + ": expected " + Expected(*setting) + ", got '" + text + "'";
         return false;
       }
-      commandLine->threshold = thousandths;
-    } else if (name == "--spacing") {
-      int32_t spacing = 0;
-      if (!value(&text)) return false;
-      if (!ParseInteger(text, &spacing) || !SpacingSetting::Accepts(spacing)) {
-        *error = "--spacing: expected a power of two of at least " +
-                 std::to_string(SpacingSetting::kLowest) + ", got '" + text + "'";
-        return false;
-      }
-      commandLine->spacing = spacing;
+      commandLine->settings[setting - kSettings] = number;
     } else if (name == "--jobs") {
       int32_t jobs = 0;
       if (!value(&text)) return false;
