@@ -38,6 +38,30 @@ std::string_view LongName(std::string_view argument) {
   return argument;
 }
 
+constexpr int32_t kWorstQuality = 51;
+
+// --quality, --lossless and --encoder-option; false with `error` when the
+// value is wrong.
+bool ParseEncoderOption(const std::string& name, const std::string& text, CommandLine* commandLine,
+                        std::string* error) {
+  if (name == "--quality") {
+    int32_t quality = 0;
+    if (!ParseInteger(text, &quality) || quality < 0 || quality > kWorstQuality) {
+      *error = "--quality: expected a level from 0 (best) to 51, got '" + text + "'";
+      return false;
+    }
+    commandLine->quality = quality;
+    return true;
+  }
+  const size_t equals = text.find('=');
+  if (equals == 0 || equals == std::string::npos) {
+    *error = "--encoder-option: expected KEY=VALUE, got '" + text + "'";
+    return false;
+  }
+  commandLine->encoderOptions.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+  return true;
+}
+
 // "  --threshold N        threshold in thousandths, 1 to 999 (default 500)", a
 // line for each setting.
 std::string SettingOptionsHelp() {
@@ -81,7 +105,11 @@ std::string UsageText() {
          "  --script CALL        settings as a saved script call, e.g. 'Config(500, 4)'\n"
          "  --side-by-side FILE  also write the input and the output next to each other, upright\n"
          "  --jobs N             frames or pictures cleaned at once (default: the processors)\n"
-         "  --video-codec NAME   encoder for a video (default: the container's usual one)\n"
+         "  --video-codec NAME   encoder for a video (default: the input's codec, if it fits)\n"
+         "  --quality N          video quality, 0 (best) to 51, as x264's CRF (default 18)\n"
+         "  --lossless           encode the video losslessly\n"
+         "  --encoder-option SETTING  KEY=VALUE for the video encoder, e.g. preset=slow; "
+         "repeatable\n"
          "  --keep-going         clean what decodes of a damaged input and say what was lost\n"
          "  -y, --overwrite      replace an existing OUTPUT without asking\n"
          "  -n, --no-overwrite   keep an existing OUTPUT: the run is refused\n"
@@ -192,6 +220,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLin
                                             : " needs a folder");
         return false;
       }
+    } else if (name == "--lossless") {
+      if (!flag(&commandLine->lossless)) return false;
+    } else if (name == "--quality" || name == "--encoder-option") {
+      if (!value(&text) || !ParseEncoderOption(name, text, commandLine, error)) return false;
     } else if (const SettingDeclaration* setting = SettingOfFlag(name)) {
       int32_t number = 0;
       if (!value(&text)) return false;
@@ -226,6 +258,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLin
     }
   }
   if (commandLine->help || commandLine->version) return true;
+  if (commandLine->lossless && commandLine->quality) {
+    *error = "--quality and --lossless exclude each other";
+    return false;
+  }
   // INPUT... FOLDER: more than two names end with the folder.
   if (commandLine->outputDir.empty() && positional.size() > 2) {
     commandLine->outputDir = positional.back();

@@ -11,9 +11,21 @@ extern "C" {
 namespace vasquil_cli {
 namespace {
 
+// The pixel's colour with the given alpha, or opaque without one.
+uint32_t WithAlpha(uint32_t word, const uint8_t* alpha) {
+  const uint32_t top = alpha != nullptr ? uint32_t{*alpha} << 24 : 0xFF000000u;
+  return (word & 0x00FFFFFFu) | top;
+}
+
+void CopyWithAlpha(const uint8_t* from, const uint8_t* alpha, int32_t width, uint8_t* to) {
+  const auto* words = reinterpret_cast<const uint32_t*>(from);
+  auto* out = reinterpret_cast<uint32_t*>(to);
+  for (int32_t i = 0; i < width; ++i) out[i] = WithAlpha(words[i], alpha ? alpha + i : nullptr);
+}
+
 // One picture turned into `to`, `toStride` bytes a row.
-void PlaceTurned(const uint8_t* from, ptrdiff_t fromStride, int32_t width, int32_t height,
-                 Turn turn, uint8_t* to, ptrdiff_t toStride) {
+void PlaceTurned(const uint8_t* from, ptrdiff_t fromStride, const uint8_t* alpha, int32_t width,
+                 int32_t height, Turn turn, uint8_t* to, ptrdiff_t toStride) {
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* row = from + y * fromStride;
     for (int32_t x = 0; x < width; ++x) {
@@ -35,7 +47,10 @@ void PlaceTurned(const uint8_t* from, ptrdiff_t fromStride, int32_t width, int32
         default:
           break;
       }
-      std::memcpy(to + toY * toStride + ptrdiff_t(toX) * 4, row + ptrdiff_t(x) * 4, 4);
+      uint32_t word = 0;
+      std::memcpy(&word, row + ptrdiff_t(x) * 4, 4);
+      word = WithAlpha(word, alpha != nullptr ? alpha + ptrdiff_t(y) * width + x : nullptr);
+      std::memcpy(to + toY * toStride + ptrdiff_t(toX) * 4, &word, 4);
     }
   }
 }
@@ -77,19 +92,21 @@ Turn TurnOfStream(const AVStream* stream) {
 }
 
 void PlaceSideBySide(const uint8_t* left, ptrdiff_t leftStride, const uint8_t* right,
-                     ptrdiff_t rightStride, int32_t width, int32_t height, uint8_t* combined,
-                     ptrdiff_t combinedStride, Turn turn) {
+                     ptrdiff_t rightStride, const uint8_t* alpha, int32_t width, int32_t height,
+                     uint8_t* combined, ptrdiff_t combinedStride, Turn turn) {
   if (turn.upright()) {
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (ptrdiff_t row = 0; row < height; ++row) {
-      std::memcpy(combined + row * combinedStride, left + row * leftStride, rowBytes);
-      std::memcpy(combined + row * combinedStride + rowBytes, right + row * rightStride, rowBytes);
+      const uint8_t* alphaRow = alpha != nullptr ? alpha + row * width : nullptr;
+      uint8_t* to = combined + row * combinedStride;
+      CopyWithAlpha(left + row * leftStride, alphaRow, width, to);
+      CopyWithAlpha(right + row * rightStride, alphaRow, width, to + rowBytes);
     }
     return;
   }
   const int32_t halfWidth = turn.sideways() ? height : width;
-  PlaceTurned(left, leftStride, width, height, turn, combined, combinedStride);
-  PlaceTurned(right, rightStride, width, height, turn, combined + ptrdiff_t(halfWidth) * 4,
+  PlaceTurned(left, leftStride, alpha, width, height, turn, combined, combinedStride);
+  PlaceTurned(right, rightStride, alpha, width, height, turn, combined + ptrdiff_t(halfWidth) * 4,
               combinedStride);
 }
 

@@ -31,9 +31,11 @@ Turn TurnOfStream(const AVStream* stream);
 // Rows of 4-byte pixels: `left` and `right` are width x height, each with
 // its own row stride in bytes. `combined` holds both turned by `turn`, next
 // to each other: 2 x width by height, or 2 x height by width when the turn
-// is sideways.
+// is sideways. Both halves take their alpha from `alpha` (a byte a pixel,
+// top row first), or are opaque without it: the top bytes of `left` and
+// `right` are the module's marks, not alpha.
 void PlaceSideBySide(const uint8_t* left, ptrdiff_t leftStride, const uint8_t* right,
-                     ptrdiff_t rightStride, int32_t width, int32_t height, uint8_t* combined,
-                     ptrdiff_t combinedStride, Turn turn = {});
+                     ptrdiff_t rightStride, const uint8_t* alpha, int32_t width, int32_t height,
+                     uint8_t* combined, ptrdiff_t combinedStride, Turn turn = {});
 
 }  // namespace vasquil_cli
