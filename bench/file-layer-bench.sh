@@ -46,8 +46,8 @@ trap 'rm -f "$out".*' EXIT
 # flight may take; with VASQUIL_BENCHMARK_SKIP_FILTER it cleans nothing,
 # for measuring the file layer alone (both switches are kept for this
 # benchmark).
-vasquil=(env VASQUIL_BENCHMARK_SHOW_WORKERS=1 "$tool")
-skip=(env VASQUIL_BENCHMARK_SKIP_FILTER=1 VASQUIL_BENCHMARK_SHOW_WORKERS=1 "$tool")
+vasquil=(env VASQUIL_BENCHMARK_SHOW_WORKERS=1 "$tool" -y)
+skip=(env VASQUIL_BENCHMARK_SKIP_FILTER=1 VASQUIL_BENCHMARK_SHOW_WORKERS=1 "$tool" -y)
 two_cores=(taskset -c 0,1)
 
 # --- measuring -------------------------------------------------------------
@@ -240,11 +240,11 @@ verdict() {  # value, bound, "at most" or "at least"
   awk -v v="$1" -v b="$2" -v k="$3" 'BEGIN { ok = k == "at most" ? v <= b : v >= b; print ok ? "met" : "missed" }'
 }
 kept_pixel_rows() {
-  local convert_all=(env VASQUIL_BENCHMARK_CONVERT_ALL=1 "$tool")
+  local convert_all=(env VASQUIL_BENCHMARK_CONVERT_ALL=1 "$tool" -y)
   # H.264's 4:2:0 frames out as raw 4:2:0, so no encoder hides the cost.
-  define kept_h264 "$tool" "$clip" "$out.k.nut" --video-codec rawvideo --threshold 950
+  define kept_h264 "$tool" -y "$clip" "$out.k.nut" --video-codec rawvideo --threshold 950
   define all_h264 "${convert_all[@]}" "$clip" "$out.k.nut" --video-codec rawvideo --threshold 950
-  define kept_raw "$tool" "$raw" "$out.k.nut" --video-codec rawvideo --threshold 950
+  define kept_raw "$tool" -y "$raw" "$out.k.nut" --video-codec rawvideo --threshold 950
   define all_raw "${convert_all[@]}" "$raw" "$out.k.nut" --video-codec rawvideo --threshold 950
   rounds kept_h264 all_h264 kept_raw all_raw
   local kept_950 all_950 kept_raw_950 all_raw_950 share share_raw
@@ -261,8 +261,8 @@ kept_pixel_rows() {
       sed -n 's/.*PSNR .*average:\([0-9.]*\).*/\1/p' | tail -1
   }
   "${ffmpeg[@]}" -i "$clip" -vf null -c:v libx264 -crf 18 "$out.ffmpeg.mp4"
-  "$tool" "$clip" "$out.t1.mp4" --threshold 1 >/dev/null 2>&1
-  "$tool" "$clip" "$out.t500.mp4" >/dev/null 2>&1
+  "$tool" -y "$clip" "$out.t1.mp4" --threshold 1 >/dev/null 2>&1
+  "$tool" -y "$clip" "$out.t500.mp4" >/dev/null 2>&1
   local psnr_ffmpeg psnr_1 psnr_500 gap_1 gap_500
   psnr_ffmpeg=$(psnr_of "$out.ffmpeg.mp4")
   psnr_1=$(psnr_of "$out.t1.mp4")

@@ -16,10 +16,12 @@ extern "C" {
 #include "ordered_workers.h"
 #include "output_names.h"
 #include "pending_output.h"
+#include "picture_metadata.h"
 #include "pixel_conversion.h"
 #include "printable_text.h"
 #include "progress_line.h"
 #include "side_by_side.h"
+#include "time_span.h"
 
 namespace vasquil_cli {
 namespace {
@@ -107,10 +109,22 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
   if (!pictureOut) {
     video = VideoOutput::Open(commandLine.output, output.temporary(), input, width, request, true,
                               error, &badCommandLine);
+    if (video) result->notices = video->notices();
   }
+  // Side by side is for looking at: both halves turned upright, as a viewer
+  // would turn the whole, and no rotation tag left to turn them again.
+  Turn turn;
+  if (wantSideBySide) {
+    turn = input.isPicture() ? TurnOfOrientation(PictureOrientation(commandLine.input))
+                             : TurnOfStream(input.videoStream());
+  }
+  const int sideBySideWidth = 2 * (turn.sideways() ? height : width);
+  const int sideBySideHeight = turn.sideways() ? width : height;
+  const ptrdiff_t sideBySideStride = ptrdiff_t(sideBySideWidth) * 4;
   if ((pictureOut || video) && wantSideBySide && !sideBySidePicture) {
-    sideBySideVideo = VideoOutput::Open(commandLine.sideBySide, sideBySide->temporary(), input,
-                                        width * 2, request, true, error, &badCommandLine);
+    sideBySideVideo =
+        VideoOutput::Open(commandLine.sideBySide, sideBySide->temporary(), input, sideBySideWidth,
+                          request, true, error, &badCommandLine, sideBySideHeight, turn.upright());
   }
   if ((!pictureOut && !video) || (wantSideBySide && !sideBySidePicture && !sideBySideVideo)) {
     if (badCommandLine) result->failureStatus = 2;
@@ -118,9 +132,19 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
   }
 
   const size_t frameBytes = size_t(width) * size_t(height) * 4;
-  const ptrdiff_t stride = ptrdiff_t(width) * 4;
   std::vector<WorkerTools> tools(cleaners.size());
-  const int64_t total = input.videoStream()->nb_frames;
+  // Only a part of a video, with --start, --duration or --frames.
+  const TimeSpan span(commandLine, input.format(), input.videoStream());
+  const bool partOnly = span.narrowed() && !input.isPicture();
+  const AVRational videoTimeBase = input.videoStream()->time_base;
+  if (partOnly && span.start() > 0) input.SeekTo(span.start());
+  const auto keep = [&](Packet& packet) {
+    const AVStream* stream = input.format()->streams[packet->stream_index];
+    return !partOnly || span.Keep(packet.get(), stream->time_base,
+                                  stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE);
+  };
+  int64_t total = input.videoStream()->nb_frames;
+  if (partOnly) total = span.FrameCount(input.videoStream()->avg_frame_rate).value_or(0);
   ProgressLine progress(stderr, pictureOut ? 0 : total);
   const bool showProgress = !input.isPicture();
 
@@ -142,7 +166,18 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     media.others.clear();
     // A picture is its first frame.
     if (input.isPicture() && slot.index >= 1) return false;
-    const MediaInput::Step step = input.Next(media.decoded.get(), &media.others, &readError);
+    if (partOnly && span.Full(slot.index)) return false;
+    MediaInput::Step step = MediaInput::Step::kEnd;
+    // Frames before --start are decoded from the key frame before it, not cleaned.
+    do {
+      av_frame_unref(media.decoded.get());
+      step = input.Next(media.decoded.get(), &media.others, &readError);
+    } while (step == MediaInput::Step::kFrame && partOnly &&
+             span.Before(media.decoded->best_effort_timestamp, videoTimeBase));
+    if (step == MediaInput::Step::kFrame && partOnly &&
+        span.After(media.decoded->best_effort_timestamp, videoTimeBase)) {
+      step = MediaInput::Step::kEnd;
+    }
     if (step != MediaInput::Step::kFrame) {
       for (Packet& packet : media.others) tail.push_back(std::move(packet));
       media.others.clear();
@@ -192,7 +227,8 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
       media.encoded = video->NewFrame();
       if (!media.encoded) return;
       AVFrame* out = media.encoded.get();
-      out->pts = decoded->best_effort_timestamp;
+      out->pts = partOnly ? span.Moved(decoded->best_effort_timestamp, videoTimeBase)
+                          : decoded->best_effort_timestamp;
       if (!own.toOutput.Fill(decoded, cleanedRows, cleanedStride, media.blended, out)) {
         unconverted(outputName, out->format);
         return;
@@ -202,12 +238,13 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
       slot.sideBySide.resize(frameBytes * 2);
       PlaceSideBySide(rows, rowsStride, cleanedRows, cleanedStride,
                       own.alpha.empty() ? nullptr : own.alpha.data(), width, height,
-                      slot.sideBySide.data(), stride * 2);
+                      slot.sideBySide.data(), sideBySideStride, turn);
       if (sideBySideVideo) {
         media.sideBySide = sideBySideVideo->NewFrame();
         if (!media.sideBySide) return;
-        media.sideBySide->pts = decoded->best_effort_timestamp;
-        if (!own.toSideBySide.FromBgra(slot.sideBySide.data(), stride * 2,
+        media.sideBySide->pts = partOnly ? span.Moved(decoded->best_effort_timestamp, videoTimeBase)
+                                         : decoded->best_effort_timestamp;
+        if (!own.toSideBySide.FromBgra(slot.sideBySide.data(), sideBySideStride,
                                        media.sideBySide.get())) {
           unconverted(Printable(commandLine.sideBySide), media.sideBySide->format);
         }
@@ -220,7 +257,8 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
       writeError = media.failure;
       return false;
     }
-    for (const Packet& packet : media.others) {
+    for (Packet& packet : media.others) {
+      if (!keep(packet)) continue;
       if (video && !video->WritePacket(packet.get(), &writeError)) return false;
       if (sideBySideVideo && !sideBySideVideo->WritePacket(packet.get(), &writeError)) return false;
     }
@@ -288,11 +326,16 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     *error = writeError;
     return false;
   }
+  if (written == 0 && partOnly && span.start() > 0) {
+    *error = inputName + ": no frame from --start on";
+    return false;
+  }
   if (written == 0) {
     *error = input.NoFrameText();
     return false;
   }
-  for (const Packet& packet : tail) {
+  for (Packet& packet : tail) {
+    if (!keep(packet)) continue;
     if (video && !video->WritePacket(packet.get(), error)) return false;
     if (sideBySideVideo && !sideBySideVideo->WritePacket(packet.get(), error)) return false;
   }
@@ -318,12 +361,20 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
           outputName + ": the format has no alpha; written without the input's transparency";
     }
   }
+  if (pictureOut) {
+    std::string notice;
+    if (!CopyPictureMetadata(commandLine.input, output.temporary(), commandLine.output, &notice,
+                             error)) {
+      return false;
+    }
+    if (!notice.empty()) result->notices.push_back(notice);
+  }
   if (sideBySidePicture) {
     picture.decoded = nullptr;
     picture.rows = sideBySideRows.data();
-    picture.stride = stride * 2;
-    picture.width = width * 2;
-    picture.height = height;
+    picture.stride = sideBySideStride;
+    picture.width = sideBySideWidth;
+    picture.height = sideBySideHeight;
     if (!WritePicture(sideBySide->temporary(), commandLine.sideBySide, picture, &alphaDropped,
                       error)) {
       return false;

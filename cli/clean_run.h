@@ -18,6 +18,9 @@ struct RunResult {
   int64_t blended = 0;
   // 2 when the output's name or an option does not suit the input, else 1.
   int failureStatus = 1;
+  // What the output leaves out of the input, a line each, said after a run
+  // that succeeds.
+  std::vector<std::string> notices;
   // The output that could not keep the input's transparency, with why.
   std::string alphaDropped;
 };

@@ -27,6 +27,18 @@ struct CommandLine {
   std::vector<std::pair<std::string, std::string>> encoderOptions;
   unsigned jobs = 0;  // 0: from the processors and memory the process may use
   bool keepGoing = false;
+  // Several inputs cleaned into one folder: every INPUT (input is the first),
+  // the folder, and the extension the outputs get ("" keeps each input's).
+  std::vector<std::string> inputs;
+  std::string outputDir;
+  std::string format;
+  // An output that exists already: asked about on a terminal, else refused.
+  enum class Overwrite { kAsk, kYes, kNo };
+  Overwrite overwrite = Overwrite::kAsk;
+  // Only a part of a video: from `start`, for `duration` or `frames`.
+  std::optional<int64_t> startMicroseconds;
+  std::optional<int64_t> durationMicroseconds;
+  std::optional<int64_t> frames;
   bool describe = false;
   bool help = false;
   bool version = false;

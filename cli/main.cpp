@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_run.h"
 #include "clean_run.h"
 #include "command_line.h"
 #include "filter_setup.h"
@@ -20,6 +21,7 @@
 #include "media_input.h"
 #include "module_location.h"
 #include "output_names.h"
+#include "overwrite_check.h"
 #include "pending_output.h"
 #include "pixel_conversion.h"
 #include "printable_text.h"
@@ -61,6 +63,80 @@ bool CheckOutputNames(const CommandLine& commandLine, std::string* error) {
   return true;
 }
 
+// The outputs may be written: none is the input unless -y says so, and an
+// existing one is replaced only as the overwrite rule or the user allows.
+bool CheckOverwrite(const CommandLine& commandLine, std::string* error, int* status) {
+  *status = kFailed;
+  if (SameFile(commandLine.output, commandLine.input) &&
+      commandLine.overwrite != CommandLine::Overwrite::kYes) {
+    *error = Printable(commandLine.output) + ": is the INPUT file; give -y to replace it";
+    *status = kBadCommandLine;
+    return false;
+  }
+  for (const std::string* name : {&commandLine.output, &commandLine.sideBySide}) {
+    if (!name->empty() && !MayWrite(*name, commandLine.overwrite, error)) return false;
+  }
+  return true;
+}
+
+// One INPUT into one OUTPUT, with the module loaded and `configured` set up;
+// returns the exit status. In a batch the share of pixels blended is not
+// shown: the batch says one line a file.
+int CleanOne(const CommandLine& commandLine, vhost::LoadedModule& module,
+             std::unique_ptr<vhost::FilterInstance> configured, bool inBatch) {
+  std::string error;
+  std::vector<std::unique_ptr<vhost::FilterInstance>> instances;
+  instances.push_back(std::move(configured));
+  if (!CheckOutputNames(commandLine, &error)) return Fail(error, kBadCommandLine);
+  if (int status = 0; !inBatch && !CheckOverwrite(commandLine, &error, &status)) {
+    return Fail(error, status);
+  }
+
+  CaptureLibraryLog();
+  auto input = MediaInput::Open(commandLine.input, commandLine.keepGoing, &error);
+  if (!input) return Fail(error);
+  const AVCodecContext* decoder = input->decoder();
+
+  // Every instance is created and configured before the first frame runs:
+  // creating one has the module refill state that every running frame reads.
+  const bool sideBySide = !commandLine.sideBySide.empty();
+  unsigned jobs = commandLine.jobs != 0
+                      ? commandLine.jobs
+                      : DefaultJobs(BytesPerJob(decoder->width, decoder->height, sideBySide));
+  if (input->isPicture()) jobs = 1;
+  const int64_t frameCount = input->videoStream()->nb_frames;
+  if (frameCount > 0 && frameCount < jobs) jobs = static_cast<unsigned>(frameCount);
+  while (instances.size() < jobs) {
+    instances.push_back(std::make_unique<vhost::FilterInstance>(module));
+    instances.back()->setSettings(instances.front()->settings());
+  }
+  // For measuring the file layer alone: everything but the filter runs.
+  const bool skipFilter = std::getenv("VASQUIL_BENCHMARK_SKIP_FILTER") != nullptr;
+  std::vector<FrameCleaner> cleaners;
+  for (const auto& instance : instances)
+    cleaners.emplace_back(skipFilter ? nullptr : instance.get());
+
+  RunResult result;
+  if (!CleanFile(commandLine, *input, cleaners, &result, &error)) {
+    return Fail(error, result.failureStatus);
+  }
+  for (const std::string& notice : result.notices) Say(notice);
+  if (IsDeeperThanEightBits(decoder->pix_fmt)) {
+    Say(Printable(commandLine.input) +
+        ": more than 8 bits per channel; the blended pixels are made at 8 bits");
+  }
+  if (!result.alphaDropped.empty()) Say(result.alphaDropped);
+  if (commandLine.keepGoing) {
+    const std::string lost = input->LossReport();
+    if (!lost.empty()) Say(lost);
+  }
+  if (!inBatch && isatty(STDERR_FILENO) && result.pixels > 0) {
+    std::fprintf(stderr, "%s: %.1f %% of pixels blended\n", Printable(commandLine.output).c_str(),
+                 100.0 * static_cast<double>(result.blended) / static_cast<double>(result.pixels));
+  }
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   CommandLine commandLine;
   std::string error;
@@ -79,59 +155,24 @@ int Run(int argc, char** argv) {
   auto module = vhost::LoadedModule::Load(modulePath, &error);
   if (!module) return Fail(Printable(error));
 
-  std::vector<std::unique_ptr<vhost::FilterInstance>> instances;
-  instances.push_back(std::make_unique<vhost::FilterInstance>(*module));
-  if (!ConfigureFilter(*instances.front(), commandLine, &error)) {
-    return Fail(error, kBadCommandLine);
-  }
+  auto configured = std::make_unique<vhost::FilterInstance>(*module);
+  if (!ConfigureFilter(*configured, commandLine, &error)) return Fail(error, kBadCommandLine);
   if (commandLine.describe) {
-    std::fputs(DescribeFilter(*instances.front(), module->filter()->name).c_str(), stdout);
+    std::fputs(DescribeFilter(*configured, module->filter()->name).c_str(), stdout);
+  }
+  if (IsBatch(commandLine)) {
+    return RunBatch(commandLine, [&](const CommandLine& one) {
+      // In a process of its own: a copy of the configured instance.
+      auto own = std::make_unique<vhost::FilterInstance>(*module);
+      own->setSettings(configured->settings());
+      return CleanOne(one, *module, std::move(own), true);
+    });
+  }
+  if (!commandLine.format.empty()) {
+    return Fail("--format goes with an output folder (--output-dir DIR)", kBadCommandLine);
   }
   if (commandLine.output.empty()) return 0;
-  if (!CheckOutputNames(commandLine, &error)) return Fail(error, kBadCommandLine);
-
-  CaptureLibraryLog();
-  auto input = MediaInput::Open(commandLine.input, commandLine.keepGoing, &error);
-  if (!input) return Fail(error);
-  const AVCodecContext* decoder = input->decoder();
-
-  // Every instance is created and configured before the first frame runs:
-  // creating one has the module refill state that every running frame reads.
-  const bool sideBySide = !commandLine.sideBySide.empty();
-  unsigned jobs = commandLine.jobs != 0
-                      ? commandLine.jobs
-                      : DefaultJobs(BytesPerJob(decoder->width, decoder->height, sideBySide));
-  if (input->isPicture()) jobs = 1;
-  const int64_t frameCount = input->videoStream()->nb_frames;
-  if (frameCount > 0 && frameCount < jobs) jobs = static_cast<unsigned>(frameCount);
-  while (instances.size() < jobs) {
-    instances.push_back(std::make_unique<vhost::FilterInstance>(*module));
-    instances.back()->setSettings(instances.front()->settings());
-  }
-  // For measuring the file layer alone: everything but the filter runs.
-  const bool skipFilter = std::getenv("VASQUIL_BENCHMARK_SKIP_FILTER") != nullptr;
-  std::vector<FrameCleaner> cleaners;
-  for (const auto& instance : instances)
-    cleaners.emplace_back(skipFilter ? nullptr : instance.get());
-
-  RunResult result;
-  if (!CleanFile(commandLine, *input, cleaners, &result, &error)) {
-    return Fail(error, result.failureStatus);
-  }
-  if (IsDeeperThanEightBits(decoder->pix_fmt)) {
-    Say(Printable(commandLine.input) +
-        ": more than 8 bits per channel; the blended pixels are made at 8 bits");
-  }
-  if (!result.alphaDropped.empty()) Say(result.alphaDropped);
-  if (commandLine.keepGoing) {
-    const std::string lost = input->LossReport();
-    if (!lost.empty()) Say(lost);
-  }
-  if (isatty(STDERR_FILENO) && result.pixels > 0) {
-    std::fprintf(stderr, "%s: %.1f %% of pixels blended\n", Printable(commandLine.output).c_str(),
-                 100.0 * static_cast<double>(result.blended) / static_cast<double>(result.pixels));
-  }
-  return 0;
+  return CleanOne(commandLine, *module, std::move(configured), false);
 }
 
 // Frames, packets and rows of several megabytes are reserved and freed for

@@ -218,6 +218,16 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   return input;
 }
 
+void MediaInput::SeekTo(int64_t microseconds) {
+  const int64_t target =
+      microseconds + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0);
+  if (avformat_seek_file(format_, -1, INT64_MIN, target, target, 0) >= 0) {
+    avcodec_flush_buffers(decoder_);
+  }
+  // A failed seek logs an error that is no damage of the frames.
+  errorsSeen_ = ReadingErrorCount();
+}
+
 std::string MediaInput::DamagedText() const {
   if (isPicture_) return path_ + ": damaged or cut short";
   return path_ + ": damaged or cut short after frame " + std::to_string(framesDecoded_);

@@ -41,6 +41,11 @@ class MediaInput {
   // streams met on the way are added to `others`. kFailed sets `error`.
   Step Next(AVFrame* frame, std::vector<Packet>* others, std::string* error);
 
+  // Moves to the last key frame at or before `microseconds` after the
+  // file's start, for a run over part of a video; Next goes on from there.
+  // A file that cannot seek is read from its start.
+  void SeekTo(int64_t microseconds);
+
   AVFormatContext* format() const { return format_; }
   const AVStream* videoStream() const { return format_->streams[videoIndex_]; }
   int videoIndex() const { return videoIndex_; }

@@ -14,6 +14,7 @@
 #include "output_names.h"
 #include "pixel_conversion.h"
 #include "printable_text.h"
+#include "stream_copy.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -30,58 +31,6 @@ std::string ContainerLabel(const std::string& target) {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return Printable(extension.empty() ? "this container" : extension);
-}
-
-std::string StreamKind(AVMediaType type) {
-  switch (type) {
-    case AVMEDIA_TYPE_AUDIO:
-      return "sound";
-    case AVMEDIA_TYPE_SUBTITLE:
-      return "subtitles";
-    case AVMEDIA_TYPE_ATTACHMENT:
-      return "attachment";
-    case AVMEDIA_TYPE_VIDEO:
-      return "video";
-    default:
-      return "data";
-  }
-}
-
-// Stream properties of the picture that a new encoding must carry along.
-constexpr AVPacketSideDataType kPictureSideData[] = {
-    AV_PKT_DATA_DISPLAYMATRIX, AV_PKT_DATA_STEREO3D, AV_PKT_DATA_MASTERING_DISPLAY_METADATA,
-    AV_PKT_DATA_CONTENT_LIGHT_LEVEL, AV_PKT_DATA_SPHERICAL};
-
-bool CopySideData(const AVStream* from, AVStream* to, bool pictureOnly) {
-  for (int i = 0; i < from->nb_side_data; ++i) {
-    const AVPacketSideData& data = from->side_data[i];
-    if (pictureOnly && std::find(std::begin(kPictureSideData), std::end(kPictureSideData),
-                                 data.type) == std::end(kPictureSideData)) {
-      continue;
-    }
-    uint8_t* copy = av_stream_new_side_data(to, data.type, data.size);
-    if (copy == nullptr) return false;
-    std::memcpy(copy, data.data, data.size);
-  }
-  return true;
-}
-
-bool CopyChapters(const AVFormatContext* from, AVFormatContext* to) {
-  if (from->nb_chapters == 0) return true;
-  to->chapters = static_cast<AVChapter**>(av_calloc(from->nb_chapters, sizeof(AVChapter*)));
-  if (to->chapters == nullptr) return false;
-  for (unsigned i = 0; i < from->nb_chapters; ++i) {
-    const AVChapter* chapter = from->chapters[i];
-    auto* copy = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
-    if (copy == nullptr) return false;
-    copy->id = chapter->id;
-    copy->time_base = chapter->time_base;
-    copy->start = chapter->start;
-    copy->end = chapter->end;
-    av_dict_copy(&copy->metadata, chapter->metadata, 0);
-    to->chapters[to->nb_chapters++] = copy;
-  }
-  return true;
 }
 
 bool OutOfMemory(const std::string& name, std::string* error) {
@@ -112,9 +61,12 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
                                                const std::string& temporary,
                                                const MediaInput& input, int width,
                                                const EncoderRequest& request, bool copyOthers,
-                                               std::string* error, bool* badCommandLine) {
+                                               std::string* error, bool* badCommandLine, int height,
+                                               bool keepRotation) {
   std::unique_ptr<VideoOutput> output(new VideoOutput);
   output->name_ = Printable(target);
+  output->height_ = height;
+  output->keepRotation_ = keepRotation;
   output->container_ = ContainerLabel(target);
   if (!output->OpenContainer(target, temporary, error) ||
       !output->OpenEncoder(input, width, request, error, badCommandLine) ||
@@ -148,7 +100,7 @@ int VideoOutput::TryEncoder(const AVCodec* codec, const MediaInput& input, int w
   const AVCodecContext* decoder = input.decoder();
   AVStream* source = const_cast<AVStream*>(input.videoStream());
   encoder->width = width;
-  encoder->height = decoder->height;
+  encoder->height = height_ > 0 ? height_ : decoder->height;
   encoder->pix_fmt = ChoosePixelFormat(codec, decoder->pix_fmt, HasAlpha(decoder->pix_fmt));
   encoder->sample_aspect_ratio = av_guess_sample_aspect_ratio(input.format(), source, nullptr);
   OutputColourTags(ColourTags::Of(decoder), decoder->pix_fmt, encoder->pix_fmt).ApplyTo(encoder);
@@ -225,48 +177,18 @@ bool VideoOutput::AddVideoStream(const MediaInput& input, std::string* error) {
   video->disposition = source->disposition;
   av_dict_copy(&video->metadata, source->metadata, 0);
   av_dict_set(&video->metadata, "encoder", nullptr, 0);
-  return CopySideData(source, video, true) || OutOfMemory(name_, error);
+  return CopySideData(source, video, true, keepRotation_) || OutOfMemory(name_, error);
 }
 
 bool VideoOutput::AddOtherStreams(const MediaInput& input, bool copyOthers, std::string* error) {
   const AVFormatContext* from = input.format();
-  const AVOutputFormat* format = format_->oformat;
   streamMap_.assign(from->nb_streams, -1);
   inputTimeBases_.resize(from->nb_streams);
   streamMap_[input.videoIndex()] = videoStream_->index;
-  for (unsigned i = 0; i < from->nb_streams; ++i) {
-    const AVStream* stream = from->streams[i];
-    inputTimeBases_[i] = stream->time_base;
-    if (!copyOthers || static_cast<int>(i) == input.videoIndex()) continue;
-    const AVCodecParameters* parameters = stream->codecpar;
-    if (parameters->codec_type == AVMEDIA_TYPE_UNKNOWN ||
-        parameters->codec_id == AV_CODEC_ID_NONE) {
-      continue;
-    }
-    const int holds = avformat_query_codec(format, parameters->codec_id, FF_COMPLIANCE_NORMAL);
-    if (holds == 0) {
-      const AVOutputFormat* matroska = av_guess_format("matroska", nullptr, nullptr);
-      const bool mkvHolds =
-          matroska != nullptr && matroska != format &&
-          avformat_query_codec(matroska, parameters->codec_id, FF_COMPLIANCE_NORMAL) != 0;
-      *error = name_ + ": " + container_ + " cannot hold the " +
-               avcodec_get_name(parameters->codec_id) + " " + StreamKind(parameters->codec_type) +
-               " of stream " + std::to_string(i) + (mkvHolds ? "; use .mkv" : "");
-      return false;
-    }
-    AVStream* copy = avformat_new_stream(format_, nullptr);
-    if (copy == nullptr || avcodec_parameters_copy(copy->codecpar, parameters) < 0) {
-      return OutOfMemory(name_, error);
-    }
-    copy->codecpar->codec_tag = 0;
-    copy->time_base = stream->time_base;
-    copy->disposition = stream->disposition;
-    copy->sample_aspect_ratio = stream->sample_aspect_ratio;
-    copy->avg_frame_rate = stream->avg_frame_rate;
-    copy->r_frame_rate = stream->r_frame_rate;
-    av_dict_copy(&copy->metadata, stream->metadata, 0);
-    if (!CopySideData(stream, copy, false)) return OutOfMemory(name_, error);
-    streamMap_[i] = copy->index;
+  for (unsigned i = 0; i < from->nb_streams; ++i) inputTimeBases_[i] = from->streams[i]->time_base;
+  if (copyOthers && !AddCopiedStreams(from, input.videoIndex(), format_, name_, container_,
+                                      &streamMap_, &notices_, error)) {
+    return false;
   }
   av_dict_copy(&format_->metadata, from->metadata, 0);
   av_dict_set(&format_->metadata, "encoder", nullptr, 0);
@@ -284,19 +206,9 @@ bool VideoOutput::StartFile(const std::string& temporary, const MediaInput& inpu
   result = avformat_write_header(format_, nullptr);
   if (result >= 0) return true;
   // The muxer's words name the codec it refuses; say which stream that is.
-  const std::string logged = LastWritingError();
-  const AVFormatContext* from = input.format();
-  for (unsigned i = 0; i < from->nb_streams; ++i) {
-    const AVCodecParameters* parameters = from->streams[i]->codecpar;
-    if (streamMap_[i] < 0 || static_cast<int>(i) == input.videoIndex()) continue;
-    const std::string codecName = avcodec_get_name(parameters->codec_id);
-    if (logged.find(codecName) != std::string::npos) {
-      *error = name_ + ": " + container_ + " cannot hold the " + codecName + " " +
-               StreamKind(parameters->codec_type) + " of stream " + std::to_string(i) +
-               "; use .mkv";
-      return false;
-    }
-  }
+  *error = RefusedStreamText(input.format(), input.videoIndex(), streamMap_, LastWritingError(),
+                             name_, container_);
+  if (!error->empty()) return false;
   return Fail("cannot start the " + container_ + " file", result, error);
 }
 

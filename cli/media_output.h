@@ -19,11 +19,14 @@ class VideoOutput {
   // video stream is `width` wide (twice the input's for side by side) and
   // carries the input's timing, rotation, aspect and colour tags; the other
   // streams are copied when `copyOthers`. On failure `error` names `target`,
-  // or the option at fault, and then sets `badCommandLine`.
+  // or the option at fault, and then sets `badCommandLine`. `height`, when
+  // given, replaces the input's (frames turned upright), and then the
+  // rotation is not carried over unless `keepRotation`.
   static std::unique_ptr<VideoOutput> Open(const std::string& target, const std::string& temporary,
                                            const MediaInput& input, int width,
                                            const EncoderRequest& request, bool copyOthers,
-                                           std::string* error, bool* badCommandLine);
+                                           std::string* error, bool* badCommandLine, int height = 0,
+                                           bool keepRotation = true);
   ~VideoOutput();
   VideoOutput(const VideoOutput&) = delete;
   VideoOutput& operator=(const VideoOutput&) = delete;
@@ -39,6 +42,8 @@ class VideoOutput {
   // The input has alpha and the encoder's frames have none.
   bool dropsAlpha() const { return dropsAlpha_; }
   const char* encoderName() const { return encoder_->codec->name; }
+  // What the output leaves out of the input, a line each.
+  const std::vector<std::string>& notices() const { return notices_; }
 
  private:
   VideoOutput() = default;
@@ -68,6 +73,9 @@ class VideoOutput {
   bool dropsAlpha_ = false;
   // The frames NewFrame hands out, reused once the encoder lets them go.
   std::unique_ptr<FramePool> framePool_ = std::make_unique<FramePool>();
+  int height_ = 0;
+  bool keepRotation_ = true;
+  std::vector<std::string> notices_;
 };
 
 // What a picture is written from.

@@ -1,8 +1,11 @@
 #include "signal_cleanup.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -15,8 +18,21 @@ constexpr size_t kPathBytes = 4096;
 char paths[kSlots][kPathBytes];
 std::atomic<bool> inUse[kSlots];
 static_assert(std::atomic<bool>::is_always_lock_free);
+constexpr int kChildSlots = 1024;  // the most jobs
+std::atomic<int> children[kChildSlots];
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void RemoveAndExit(int signal) {
+  // The children remove their own temporary files; the program ends after them.
+  for (int i = 0; i < kChildSlots; ++i) {
+    const int pid = children[i].load(std::memory_order_acquire);
+    if (pid > 0) kill(pid, signal);
+  }
+  for (int i = 0; i < kChildSlots; ++i) {
+    const int pid = children[i].load(std::memory_order_acquire);
+    while (pid > 0 && waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
   for (int i = 0; i < kSlots; ++i) {
     if (inUse[i].load(std::memory_order_acquire)) unlink(paths[i]);
   }
@@ -52,6 +68,22 @@ void ForgetTemporary(int slot) {
   if (slot < 0 || slot >= kSlots) return;
   inUse[slot].store(false, std::memory_order_release);
   paths[slot][0] = '\0';
+}
+
+int RegisterChild(int pid) {
+  for (int i = 0; i < kChildSlots; ++i) {
+    int expected = 0;
+    if (children[i].compare_exchange_strong(expected, pid, std::memory_order_release)) return i;
+  }
+  return -1;
+}
+
+void ForgetChild(int slot) {
+  if (slot >= 0 && slot < kChildSlots) children[slot].store(0, std::memory_order_release);
+}
+
+void ForgetAllChildren() {
+  for (std::atomic<int>& child : children) child.store(0, std::memory_order_release);
 }
 
 }  // namespace vasquil_cli

@@ -13,4 +13,12 @@ void InstallSignalCleanup();
 int RegisterTemporary(const std::string& path);
 void ForgetTemporary(int slot);
 
+// A child process that the same signal stops, waited for before the
+// program ends, so that no run goes on after it was stopped; -1 when no
+// place is left.
+int RegisterChild(int pid);
+void ForgetChild(int slot);
+// In a new child process: the parent's children are not its own.
+void ForgetAllChildren();
+
 }  // namespace vasquil_cli

@@ -21,7 +21,7 @@ demo: build-native
 	@echo "photo: $(DEMO_PHOTO) (Charles Barbin, GPL-2+, Debian package mate-backgrounds)"
 	$(DEMO_FFMPEG) -i $(DEMO_PHOTO) -vf "$(DEMO_PICTURE_FILTER)" -frames:v 1 \
 	  $(DEMO_DIR)/before.png
-	$(DEMO_TOOL) $(DEMO_DIR)/before.png $(DEMO_DIR)/after.png $(DEMO_SETTINGS) \
+	$(DEMO_TOOL) -y $(DEMO_DIR)/before.png $(DEMO_DIR)/after.png $(DEMO_SETTINGS) \
 	  --side-by-side $(DEMO_DIR)/side-by-side.png
 	bash scripts/zoomed-crops.sh $(DEMO_DIR)/zoomed.png $(DEMO_ZOOM_CROP) 4 \
 	  $(DEMO_DIR)/before.png "noisy input" $(DEMO_DIR)/after.png "Vasquil, $(DEMO_SETTINGS)"
@@ -30,7 +30,7 @@ demo: build-native
 	  -f lavfi -i "sine=frequency=220:duration=4,volume=0.2" -t 4 \
 	  -vf "scale=960:-2,crop=640:400:x='(iw-ow)*t/4':y='(ih-oh)/2',noise=alls=40:allf=t+u" \
 	  -c:v libx264 -pix_fmt yuv420p -crf 18 -c:a aac $(DEMO_DIR)/before.mp4
-	$(DEMO_TOOL) $(DEMO_DIR)/before.mp4 $(DEMO_DIR)/after.mp4 $(DEMO_SETTINGS) \
+	$(DEMO_TOOL) -y $(DEMO_DIR)/before.mp4 $(DEMO_DIR)/after.mp4 $(DEMO_SETTINGS) \
 	  --side-by-side $(DEMO_DIR)/side-by-side.mp4
 	@$(DEMO_TOOL) --describe $(DEMO_SETTINGS)
 	@echo

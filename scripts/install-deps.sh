@@ -16,6 +16,7 @@ packages=(
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   lintian groff-base man-db dpkg-dev file zip unzip
   mate-backgrounds jq fonts-dejavu-core
+  libexiv2-dev libwebp-dev exiv2 libimage-exiftool-perl icc-profiles-free
 )
 
 missing=()

@@ -25,7 +25,7 @@ scale=${DEMO_PICTURE_FILTER%%,*}
 
 thresholds=(500 900 950 990)
 for t in "${thresholds[@]}"; do
-  "$tool" "$work/noisy.png" "$work/vasquil-$t.png" --threshold "$t" --spacing 4
+  "$tool" -y "$work/noisy.png" "$work/vasquil-$t.png" --threshold "$t" --spacing 4
 done
 # ffmpeg's single-picture denoisers at their usual settings: hqdn3d at its
 # defaults, removegrain's mode 4 (a 3x3 median) on every plane, median 3x3.
@@ -90,7 +90,7 @@ for t in "${thresholds[@]}"; do args+=("$work/vasquil-$t.png" "threshold $t"); d
 bash "$root/scripts/zoomed-crops.sh" "$root/docs/threshold-crops.png" 72x64+524+218 4 "${args[@]}"
 
 # shellcheck disable=SC2086 # the settings are words of the command line
-"$tool" "$work/noisy.png" "$work/demo-after.png" $DEMO_SETTINGS
+"$tool" -y "$work/noisy.png" "$work/demo-after.png" $DEMO_SETTINGS
 bash "$root/scripts/zoomed-crops.sh" "$root/docs/demo-side-by-side.png" "$DEMO_ZOOM_CROP" 4 \
   "$work/noisy.png" "noisy input" "$work/demo-after.png" "Vasquil, $DEMO_SETTINGS"
 

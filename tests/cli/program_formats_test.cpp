@@ -242,7 +242,7 @@ TEST(ProgramFormats, ColourTagsDescribeTheFramesWritten) {
     const std::string input = folder + "/in.mkv", output = folder + "/" + c.output;
     Encode(picture, c.make, input, 3);
     ASSERT_EQ(StreamProbe(input, "color_space"), "gbr\n");
-    std::vector<std::string> arguments = {input, output, "--threshold", "950"};
+    std::vector<std::string> arguments = {input, output, "-y", "--threshold", "950"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const auto run = RunVasquil(arguments);
     ASSERT_EQ(run.status, 0) << run.errors;

@@ -121,7 +121,7 @@ TEST(ProgramKeptPixels, OnlyTheBlendedPixelsChange) {
     for (int threshold : {1, 950}) {
       SCOPED_TRACE(std::string(av_get_pix_fmt_name(c.format)) + " at " + std::to_string(threshold));
       const std::string output = folder + "/out-" + std::to_string(threshold) + ".mkv";
-      const auto run = RunVasquil({input, output, "--threshold", std::to_string(threshold)});
+      const auto run = RunVasquil({input, output, "-y", "--threshold", std::to_string(threshold)});
       ASSERT_EQ(run.status, 0) << run.errors;
       EXPECT_EQ(Ffmpeg({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,pix_fmt",
                         "-of", "csv=p=0", output}),

@@ -89,7 +89,7 @@ TEST(ProgramPicture, OutputIsThePictureTheHostGives) {
     ASSERT_EQ(DecodedPicture(plain, c.width, c.height).bgra, source.bgra) << "a lossless input";
     fs::rename(plain, input);
 
-    std::vector<std::string> arguments = {input, output};
+    std::vector<std::string> arguments = {input, output, "-y"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const auto run = RunVasquil(arguments);
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -122,7 +122,7 @@ TEST(ProgramPicture, WritesEachFormatByItsExtension) {
   for (const auto& [names, expected] : cases) {
     const std::string input = folder + "/" + names.substr(0, names.find('|'));
     const std::string output = folder + "/" + names.substr(names.find('|') + 1);
-    const auto run = RunVasquil({input, output, "--threshold", "950"});
+    const auto run = RunVasquil({input, output, "--threshold", "950", "-y"});
     ASSERT_EQ(run.status, 0) << names << ": " << run.errors;
     EXPECT_EQ(Probe(output, "stream=codec_name,pix_fmt"), expected + "\n") << names;
     EXPECT_EQ(Probe(output, "stream=width,height"), "24,18\n") << names;
@@ -147,13 +147,14 @@ TEST(ProgramPicture, SideBySideHoldsTheInputThenTheOutput) {
   }
 }
 
-// OUTPUT may be INPUT: the picture is read whole before the temporary file
-// takes its place.
+// OUTPUT may be INPUT, with -y: the picture is read whole before the
+// temporary file takes its place.
 TEST(ProgramPicture, OutputMayReplaceTheInput) {
   const std::string folder = FreshFolder("in-place");
   const TestPicture source = NoisyTestPicture(19, 13, false, 8);
   WritePictureFile(folder + "/photo.png", source, "rgb24");
-  const auto run = RunVasquil({folder + "/photo.png", folder + "/photo.png", "--threshold", "950"});
+  const auto run =
+      RunVasquil({folder + "/photo.png", folder + "/photo.png", "--threshold", "950", "-y"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(DecodedPicture(folder + "/photo.png", 19, 13).bgra, CleanedByHost(source, 950, 4).bgra);
   EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"photo.png"});
@@ -189,7 +190,8 @@ TEST(ProgramPicture, DescribeVersionAndHelp) {
   EXPECT_EQ(options, (std::vector<std::string>{
                          "--threshold", "--spacing", "--script", "--side-by-side", "--jobs",
                          "--video-codec", "--quality", "--lossless", "--encoder-option",
-                         "--keep-going", "--module", "--describe", "--version", "--help"}));
+                         "--keep-going", "--output-dir", "--format", "--start", "--duration",
+                         "--frames", "--module", "--describe", "--version", "--help"}));
   EXPECT_NE(help.output.find("1 to 999 (default 500)"), std::string::npos);
 }
 
@@ -259,7 +261,6 @@ TEST(ProgramPicture, HostileInputGetsOneLineAndLeavesTheOutputAlone) {
   WriteBytes(folder + "/esc\x1b[2J.png", "\x1b[31mred\x07");
   WriteBytes(out, "the output of an earlier run");
   fs::create_directory(folder + "/sub");
-  fs::create_directory(folder + "/folder.png");
   const std::string good = folder + "/good.png";
   WritePictureFile(good, source, "rgb24");
   const auto before = FilesIn(folder);
@@ -271,7 +272,8 @@ TEST(ProgramPicture, HostileInputGetsOneLineAndLeavesTheOutputAlone) {
   };
   std::vector<Case> cases = {
       {{folder + "/missing.png", out}, "missing.png: no such file", 1},
-      {{folder + "/sub", out}, "sub: is a folder", 1},
+      // A folder is cleaned into a folder.
+      {{folder + "/sub", out}, "out.png: is no folder, so it cannot take the cleaned files", 2},
       {{folder + "/notes.dat", out}, "notes.dat: not a picture or video", 1},
       {{folder + "/scan.jpg", out}, "scan.jpg: damaged or cut short", 1},
       {{folder + "/huge.png", out}, "huge.png: 30000x30000 is too large for a frame", 1},
@@ -287,7 +289,12 @@ TEST(ProgramPicture, HostileInputGetsOneLineAndLeavesTheOutputAlone) {
       {{good, out, "--spacing", "3"}, "--spacing: expected a power of two of at least 2", 2},
       {{good, out, "--jobs", "0"}, "--jobs: expected", 2},
       {{good, out, "--describe=yes"}, "--describe takes no value", 2},
-      {{good, out, "extra"}, "unexpected argument 'extra'", 2},
+      {{good, out, "--format", "png"}, "--format goes with an output folder", 2},
+      {{good, out, "--start", "soon"}, "--start: expected a time in seconds or [HH:]MM:SS", 2},
+      {{good, out, "--frames", "0"}, "--frames: expected a number of frames of at least 1", 2},
+      {{good, out, "--overwrite=yes"}, "--overwrite takes no value", 2},
+      // More than two names end with the output folder, made if missing.
+      {{good, out, folder + "/nowhere/cleaned"}, "cleaned: cannot make the output folder", 2},
       {{good, out, "--script", "Config(500, 4"}, "--script: expected ',' or ')' at column 14", 2},
       {{good, out, "--script", "Sharpen(1)"}, "--script: the filter has no script method", 2},
       {{good, out, "--script", "Config(1, 2, 3)"}, "--script: Config takes arguments", 2},
@@ -296,7 +303,6 @@ TEST(ProgramPicture, HostileInputGetsOneLineAndLeavesTheOutputAlone) {
       {{good, folder + "/nowhere/out.png"}, "out.png: no such folder", 2},
       {{good, folder + "/out.mp4"}, "out.mp4: a picture is written as .png, .bmp", 2},
       {{good, out, "--side-by-side", folder + "/both.mkv"}, "both.mkv: a picture is written", 2},
-      {{good, folder + "/folder.png"}, "folder.png: is a folder", 2},
       {{good, out, "--side-by-side", out},
        "out.png: --side-by-side names the same file as OUTPUT",
        2},
@@ -308,7 +314,9 @@ TEST(ProgramPicture, HostileInputGetsOneLineAndLeavesTheOutputAlone) {
   for (const std::string& name : cutShort) {
     cases.push_back({{folder + "/" + name, out}, name + ": damaged or cut short", 1});
   }
-  for (const Case& c : cases) {
+  for (Case& c : cases) {
+    // An earlier output is replaced only by a run that succeeds.
+    c.arguments.insert(c.arguments.begin(), "-y");
     const auto run = RunVasquil(c.arguments);
     SCOPED_TRACE(c.says);
     EXPECT_EQ(run.status, c.status) << run.errors;
@@ -344,7 +352,7 @@ TEST(ProgramPicture, SaysHowMuchWasBlendedOnATerminal) {
   WritePictureFile(folder + "/in.png", source, "rgb24");
   for (const char* threshold : {"1", "950"}) {
     const auto run = vasquil_test::RunVasquilOnTerminal(
-        {folder + "/in.png", folder + "/out.png", "--threshold", threshold});
+        {folder + "/in.png", folder + "/out.png", "--threshold", threshold, "-y"});
     ASSERT_EQ(run.status, 0) << run.errors;
     // What the module changed, worked out here from the host's own frame.
     const TestPicture cleaned = CleanedByHost(source, std::stoi(threshold), 4);
@@ -358,7 +366,7 @@ TEST(ProgramPicture, SaysHowMuchWasBlendedOnATerminal) {
     EXPECT_EQ(run.errors, line) << threshold;
   }
   // Not on a terminal: nothing.
-  EXPECT_EQ(RunVasquil({folder + "/in.png", folder + "/out.png"}).errors, "");
+  EXPECT_EQ(RunVasquil({folder + "/in.png", folder + "/out.png", "-y"}).errors, "");
 }
 
 // The module is found beside the program, or where an install puts it.

@@ -41,7 +41,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   return run;
 }
 
-ProgramRun RunVasquilOnTerminal(const std::vector<std::string>& arguments) {
+ProgramRun RunVasquilOnTerminal(const std::vector<std::string>& arguments,
+                                const std::string& typed) {
   std::vector<std::string> command = {VASQUIL_PROGRAM_PATH};
   command.insert(command.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -57,6 +58,12 @@ ProgramRun RunVasquilOnTerminal(const std::vector<std::string>& arguments) {
   if (pid == 0) {
     execv(argv[0], argv.data());
     _exit(127);
+  }
+  // The terminal keeps what is typed until the program reads it (and shows
+  // it, as a terminal does).
+  if (!typed.empty() &&
+      write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+    ADD_FAILURE() << "cannot type on the terminal";
   }
   char buffer[4096];
   for (;;) {

@@ -22,9 +22,10 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 // The program of this build, in the build folder.
 ProgramRun RunVasquil(const std::vector<std::string>& arguments,
                       const std::vector<std::string>* environment = nullptr);
-// The program with its error stream on a terminal of its own; returns what
-// the terminal showed.
-ProgramRun RunVasquilOnTerminal(const std::vector<std::string>& arguments);
+// The program with its standard streams on a terminal of its own; returns
+// what the terminal showed. `typed` is what the user types once it starts.
+ProgramRun RunVasquilOnTerminal(const std::vector<std::string>& arguments,
+                                const std::string& typed = "");
 
 // ffmpeg (or ffprobe) with these arguments; fails the test when it fails.
 // Returns its standard output. `input` goes to its standard input.

@@ -190,7 +190,10 @@ TEST(ProgramVideo, EverythingButThePictureComesThrough) {
 // The file name and what went wrong, one line, and no output or leftover.
 void ExpectRefused(const std::vector<std::string>& arguments, int status, const std::string& says,
                    const std::string& folder, const std::vector<std::string>& before) {
-  const auto run = RunVasquil(arguments);
+  // An earlier output is replaced only by a run that succeeds.
+  std::vector<std::string> replacing = arguments;
+  replacing.push_back("-y");
+  const auto run = RunVasquil(replacing);
   EXPECT_EQ(run.status, status) << run.errors;
   EXPECT_NE(run.errors.find(says), std::string::npos) << run.errors;
   EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
@@ -307,7 +310,7 @@ TEST(ProgramVideo, WriteFaultsLeaveTheEarlierOutput) {
     const std::string reason = readOnly ? "(Read-only file system)" : "(No space left on device)";
     for (const char* input : {"in.mkv", "in.png"}) {
       const std::string out = std::string(disk) + (input[3] == 'm' ? "/out.mkv" : "/out.png");
-      const auto run = RunVasquil({folder + "/" + input, out, "--threshold", "950"});
+      const auto run = RunVasquil({folder + "/" + input, out, "--threshold", "950", "-y"});
       EXPECT_EQ(run.status, 1) << run.errors;
       EXPECT_EQ(run.errors, "vasquil: " + out + ": cannot write " + reason + "\n");
       EXPECT_EQ(FilesIn(disk), before);

@@ -16,7 +16,7 @@ picture=$work/noisy.png
 ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i "testsrc2=size=160x90,noise=alls=40:allf=u" \
   -frames:v 1 "$picture"
 
-settings=(--threshold 950 --spacing 4)
+settings=(-y --threshold 950 --spacing 4)
 "$reference" "$picture" "$work/from-build-tree.png" "${settings[@]}"
 # From another folder, so nothing but the tree's own layout finds the module.
 (cd / && "$root/bin/vasquil" "$picture" "$work/from-tree.png" "${settings[@]}")

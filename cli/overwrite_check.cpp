@@ -1,0 +1,50 @@
+#include "overwrite_check.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "printable_text.h"
+
+namespace vasquil_cli {
+namespace {
+
+// ffmpeg's question and its reading of the answer: yes only for a line that
+// starts with y or Y.
+bool UserSaysYes(const std::string& path) {
+  std::fprintf(stderr, "File '%s' already exists. Overwrite? [y/N] ", Printable(path).c_str());
+  std::fflush(stderr);
+  char answer[64] = {};
+  if (std::fgets(answer, sizeof answer, stdin) == nullptr) {
+    std::fputc('\n', stderr);
+    return false;
+  }
+  return answer[0] == 'y' || answer[0] == 'Y';
+}
+
+}  // namespace
+
+bool MayWrite(const std::string& path, CommandLine::Overwrite rule, std::string* error) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return true;
+  const std::string name = Printable(path);
+  switch (rule) {
+    case CommandLine::Overwrite::kYes:
+      return true;
+    case CommandLine::Overwrite::kNo:
+      *error = name + ": already exists; not overwritten (-n)";
+      return false;
+    case CommandLine::Overwrite::kAsk:
+      break;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
+    *error = name + ": already exists; give -y to overwrite it or -n to keep it";
+    return false;
+  }
+  if (UserSaysYes(path)) return true;
+  *error = name + ": already exists; not overwritten";
+  return false;
+}
+
+}  // namespace vasquil_cli

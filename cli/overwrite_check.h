@@ -1,0 +1,16 @@
+// An output that exists already is replaced only when the user says so, the
+// way ffmpeg does it: -y replaces it, -n keeps it, and otherwise the user is
+// asked on a terminal and the run is refused anywhere else.
+#pragma once
+
+#include <string>
+
+#include "command_line.h"
+
+namespace vasquil_cli {
+
+// True when `path` may be written: it does not exist, or the rule or the
+// user's answer lets it be replaced. Otherwise `error` names it and says why.
+bool MayWrite(const std::string& path, CommandLine::Overwrite rule, std::string* error);
+
+}  // namespace vasquil_cli

@@ -1,0 +1,229 @@
+#include "picture_metadata.h"
+
+#include <algorithm>
+#include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+extern "C" {
+#include <webp/mux.h>
+}
+
+#include "printable_text.h"
+
+namespace vasquil_cli {
+namespace {
+
+// Exiv2 prints warnings about the files it reads by itself; the tool says
+// only what it could not do.
+void QuietExiv2() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::XmpParser::initialize();
+  });
+}
+
+// The tags that describe how a TIFF stores its pixels: they belong to the
+// file written, not to the picture.
+bool DescribesStorage(const Exiv2::Exifdatum& tag) {
+  if (tag.groupName() != "Image") return false;
+  static const uint16_t kStorage[] = {
+      0x00fe, 0x00ff, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0107, 0x0108, 0x0109,
+      0x010a, 0x0111, 0x0115, 0x0116, 0x0117, 0x0118, 0x0119, 0x011c, 0x0122, 0x0123,
+      0x0124, 0x0125, 0x013d, 0x0140, 0x0142, 0x0143, 0x0144, 0x0145, 0x014a, 0x0152,
+      0x0153, 0x0154, 0x0155, 0x0156, 0x0200, 0x0201, 0x0202, 0x0203, 0x0205, 0x0206,
+      0x0207, 0x0208, 0x0209, 0x0211, 0x0212, 0x0213, 0x0214, 0x8773};
+  for (uint16_t number : kStorage) {
+    if (tag.tag() == number) return true;
+  }
+  return false;
+}
+
+// Exiv2 0.27 writes a WebP's ICC profile into a chunk of the wrong kind,
+// which spoils the file; libwebp's own muxer puts it in place instead.
+bool AddWebpIccProfile(const std::string& path, const Exiv2::DataBuf& profile,
+                       std::string* reason) {
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream file(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof()) {
+      *reason = "cannot read it back";
+      return false;
+    }
+  }
+  const WebPData picture{bytes.data(), bytes.size()};
+  WebPMux* mux = WebPMuxCreate(&picture, 1);
+  if (mux == nullptr) {
+    *reason = "libwebp cannot take it apart";
+    return false;
+  }
+  const WebPData icc{profile.pData_, static_cast<size_t>(profile.size_)};
+  WebPData assembled{};
+  const bool done = WebPMuxSetChunk(mux, "ICCP", &icc, 1) == WEBP_MUX_OK &&
+                    WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
+  WebPMuxDelete(mux);
+  if (!done) {
+    *reason = "libwebp cannot add the ICC profile";
+    return false;
+  }
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(assembled.bytes),
+             static_cast<std::streamsize>(assembled.size));
+  file.close();
+  WebPDataClear(&assembled);
+  if (!file) {
+    *reason = "cannot write";
+    return false;
+  }
+  return true;
+}
+
+// Tags that writers put in every TIFF by themselves (ffmpeg's included):
+// copied, but no reason to say that a format without EXIF loses anything.
+bool WrittenByAnyWriter(const Exiv2::Exifdatum& tag) {
+  return tag.groupName() == "Image" &&
+         (tag.tag() == 0x011a || tag.tag() == 0x011b || tag.tag() == 0x0128 || tag.tag() == 0x0131);
+}
+
+// Exiv2's words for a failure; some of its errors carry only a code.
+std::string ReasonOf(const std::exception& failure) {
+  const std::string reason = failure.what();
+  const auto* exiv2 = dynamic_cast<const Exiv2::AnyError*>(&failure);
+  if (reason.empty() && exiv2 != nullptr) return "Exiv2 error " + std::to_string(exiv2->code());
+  return reason;
+}
+
+std::string Listed(const std::vector<std::string>& kinds) {
+  std::string text;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    if (i > 0) text += i + 1 == kinds.size() ? " and " : ", ";
+    text += kinds[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+bool CopyPictureMetadata(const std::string& source, const std::string& written,
+                         const std::string& target, std::string* notice, std::string* error) {
+  QuietExiv2();
+  const std::string name = Printable(target);
+  // Exiv2 0.27 hands out std::auto_ptr; each is moved into a unique_ptr.
+  std::unique_ptr<Exiv2::Image> from;
+  try {
+    // A file Exiv2 does not know (a video's first frame, a TGA) has no
+    // metadata for it to carry.
+    if (Exiv2::ImageFactory::getType(source) == Exiv2::ImageType::none) return true;
+    from.reset(Exiv2::ImageFactory::open(source).release());
+    from->readMetadata();
+  } catch (const std::exception& failure) {
+    *error = name + ": cannot read the metadata of " + Printable(source) + " (" +
+             Printable(ReasonOf(failure)) + ")";
+    return false;
+  }
+  Exiv2::ExifData exif = from->exifData();
+  for (auto tag = exif.begin(); tag != exif.end();) {
+    tag = DescribesStorage(*tag) ? exif.erase(tag) : std::next(tag);
+  }
+  const bool hasIcc = from->iccProfileDefined();
+  std::vector<std::string> kinds;
+  const bool hasExif = std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum& tag) {
+    return !WrittenByAnyWriter(tag);
+  });
+  if (hasExif) kinds.push_back("EXIF");
+  // Exiv2 reads an XMP packet it cannot parse as none, and cannot write
+  // it either: the output would lose it.
+  if (from->xmpData().empty() && !from->xmpPacket().empty()) {
+    *error = name + ": cannot copy the XMP of " + Printable(source) + " (it cannot be parsed)";
+    return false;
+  }
+  if (!from->xmpData().empty()) kinds.push_back("XMP");
+  if (!from->iptcData().empty()) kinds.push_back("IPTC");
+  if (hasIcc) kinds.push_back("ICC profile");
+  if (kinds.empty()) return true;
+  try {
+    const std::unique_ptr<Exiv2::Image> to(Exiv2::ImageFactory::open(written).release());
+    const auto holds = [&](Exiv2::MetadataId kind) {
+      return (to->checkMode(kind) & Exiv2::amWrite) != 0;
+    };
+    std::vector<std::string> lost;
+    to->readMetadata();
+    if (holds(Exiv2::mdExif)) {
+      to->setExifData(exif);
+    } else if (hasExif) {
+      lost.push_back("EXIF");
+    }
+    if (holds(Exiv2::mdXmp)) {
+      to->setXmpData(from->xmpData());
+    } else if (!from->xmpData().empty()) {
+      lost.push_back("XMP");
+    }
+    if (holds(Exiv2::mdIptc)) {
+      to->setIptcData(from->iptcData());
+    } else if (!from->iptcData().empty()) {
+      lost.push_back("IPTC");
+    }
+    // Exiv2 writes an ICC profile into these formats, though its table of
+    // what each format holds does not list it.
+    const int type = to->imageType();
+    const bool holdsIcc = type == Exiv2::ImageType::jpeg || type == Exiv2::ImageType::png ||
+                          type == Exiv2::ImageType::tiff || type == Exiv2::ImageType::webp;
+    const bool webp = type == Exiv2::ImageType::webp;
+    if (hasIcc && holdsIcc && !webp) {
+      to->setIccProfile(*from->iccProfile(), false);
+    } else if (hasIcc && !holdsIcc) {
+      lost.push_back("ICC profile");
+    }
+    if (lost.size() < kinds.size()) to->writeMetadata();
+    std::string reason;
+    if (hasIcc && webp && !AddWebpIccProfile(written, *from->iccProfile(), &reason)) {
+      *error = name + ": cannot copy the ICC profile of " + Printable(source) + " (" + reason + ")";
+      return false;
+    }
+    if (!lost.empty()) {
+      *notice = name + ": its format holds no " + Listed(lost) + "; left out";
+    }
+  } catch (const std::exception& failure) {
+    *error = name + ": cannot copy the " + Listed(kinds) + " of " + Printable(source) + " (" +
+             Printable(ReasonOf(failure)) + ")";
+    return false;
+  }
+  return true;
+}
+
+int PictureOrientation(const std::string& path) {
+  QuietExiv2();
+  try {
+    if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return 1;
+    const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(path).release());
+    image->readMetadata();
+    const auto tag = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (tag == image->exifData().end() || tag->count() != 1) return 1;
+    const long orientation = tag->toLong();
+    return orientation >= 1 && orientation <= 8 ? static_cast<int>(orientation) : 1;
+  } catch (const std::exception&) {
+    return 1;
+  }
+}
+
+bool PictureSize(const std::string& path, int* width, int* height) {
+  QuietExiv2();
+  try {
+    if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return false;
+    const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(path).release());
+    image->readMetadata();
+    *width = image->pixelWidth();
+    *height = image->pixelHeight();
+    return *width > 0 && *height > 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace vasquil_cli

@@ -1,0 +1,385 @@
+// The program on many files and on files that exist already: an output
+// folder, the overwrite rules, and the streams a container cannot hold.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "child_process.h"
+#include "program_under_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vasquil_test::DecodedFrames;
+using vasquil_test::Ffmpeg;
+using vasquil_test::FilesIn;
+using vasquil_test::FreshFolder;
+using vasquil_test::NoisyTestPicture;
+using vasquil_test::ReadBytes;
+using vasquil_test::RunVasquil;
+using vasquil_test::RunVasquilOnTerminal;
+using vasquil_test::WriteBytes;
+using vasquil_test::WritePictureFile;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// A folder of photos and a clip with one damaged photo among them: the
+// others are cleaned into the output folder under their own names, exactly
+// as one run each cleans them, with a line a file and status 1 at the end.
+TEST(ProgramFiles, AFolderIsCleanedIntoAnotherWhenOneFileFails) {
+  const std::string folder = FreshFolder("batch");
+  const std::string photos = folder + "/photos", cleaned = folder + "/cleaned";
+  fs::create_directories(photos + "/nested");
+  WritePictureFile(photos + "/a.png", NoisyTestPicture(30, 20, false, 1), "rgb24");
+  WritePictureFile(photos + "/b.jpg", NoisyTestPicture(32, 16, false, 2), "yuvj420p");
+  WritePictureFile(photos + "/c.tif", NoisyTestPicture(17, 9, false, 3), "rgb24");
+  WritePictureFile(photos + "/nested/skipped.png", NoisyTestPicture(8, 8, false, 4), "rgb24");
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=48x32:rate=10:duration=1", "-c:v", "ffv1",
+          photos + "/clip.mkv"});
+  const std::string jpeg = ReadBytes(photos + "/b.jpg");
+  WriteBytes(photos + "/damaged.jpg", jpeg.substr(0, jpeg.size() / 2));
+
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    fs::remove_all(cleaned);
+    const auto run = RunVasquil({photos, cleaned, "--threshold", "950", "--jobs", jobs});
+    EXPECT_EQ(run.status, 1) << run.errors;
+    const std::vector<std::string> expected = {
+        "vasquil: " + photos + "/a.png -> " + cleaned + "/a.png",
+        "vasquil: " + photos + "/b.jpg -> " + cleaned + "/b.jpg",
+        "vasquil: " + photos + "/c.tif -> " + cleaned + "/c.tif",
+        "vasquil: " + photos + "/clip.mkv -> " + cleaned + "/clip.mkv",
+        "vasquil: " + photos + "/damaged.jpg: damaged or cut short",
+    };
+    EXPECT_EQ(Lines(run.errors), expected);
+    EXPECT_EQ(FilesIn(cleaned), (std::vector<std::string>{"a.png", "b.jpg", "c.tif", "clip.mkv"}));
+  }
+  // Each output is the one a run of its own writes.
+  for (const char* name : {"a.png", "c.tif", "clip.mkv"}) {
+    const std::string alone = folder + "/alone-" + name;
+    ASSERT_EQ(RunVasquil({photos + "/" + name, alone, "--threshold", "950"}).status, 0);
+    EXPECT_EQ(DecodedFrames(cleaned + "/" + name, 1, 1), DecodedFrames(alone, 1, 1)) << name;
+  }
+
+  // Named files into --output-dir, as another format; an existing output
+  // keeps the rule of a single run.
+  const std::string pngs = folder + "/pngs";
+  auto run =
+      RunVasquil({photos + "/b.jpg", photos + "/c.tif", "--output-dir", pngs, "--format", "png"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(FilesIn(pngs), (std::vector<std::string>{"b.png", "c.png"}));
+  run = RunVasquil({photos + "/b.jpg", photos + "/c.tif", pngs + "/", "--format", ".png"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Lines(run.errors), (std::vector<std::string>{
+                                   "vasquil: " + pngs +
+                                       "/b.png: already exists; give -y to overwrite it or -n to "
+                                       "keep it",
+                                   "vasquil: " + pngs +
+                                       "/c.png: already exists; give -y to overwrite it or -n to "
+                                       "keep it"}));
+  // Two inputs for one output name: the second is not written over the first.
+  run = RunVasquil(
+      {photos + "/b.jpg", pngs + "/b.png", "--output-dir", folder + "/twice", "--format", "png"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Lines(run.errors),
+            (std::vector<std::string>{"vasquil: " + photos + "/b.jpg -> " + folder + "/twice/b.png",
+                                      "vasquil: " + folder + "/twice/b.png: also the output of " +
+                                          photos + "/b.jpg; skipped " + pngs + "/b.png"}));
+}
+
+// An existing output as ffmpeg treats it: -y replaces it, -n keeps it, a
+// terminal asks, and without a terminal the run is refused with a line that
+// names -y. OUTPUT = INPUT needs -y.
+TEST(ProgramFiles, AnExistingOutputIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::string folder = FreshFolder("overwrite");
+  const std::string in = folder + "/in.png", out = folder + "/out.png";
+  WritePictureFile(in, NoisyTestPicture(12, 10, false, 5), "rgb24");
+  const std::string earlier = "the output of an earlier run";
+  struct Case {
+    std::vector<std::string> options;
+    bool onTerminal;
+    std::string typed;
+    int status;
+    bool replaced;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{},
+       false,
+       "",
+       1,
+       false,
+       "out.png: already exists; give -y to overwrite it or -n to keep it"},
+      {{"-n"}, false, "", 1, false, "out.png: already exists; not overwritten (-n)"},
+      {{"--no-overwrite"}, true, "y\n", 1, false, "not overwritten (-n)"},
+      {{"-y"}, false, "", 0, true, ""},
+      {{"--overwrite"}, true, "", 0, true, ""},
+      {{}, true, "y\n", 0, true, "File '" + out + "' already exists. Overwrite? [y/N] "},
+      {{}, true, "n\n", 1, false, "out.png: already exists; not overwritten"},
+      {{}, true, "\n", 1, false, "out.png: already exists; not overwritten"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says + (c.onTerminal ? " on a terminal, typed " + c.typed : ""));
+    WriteBytes(out, earlier);
+    std::vector<std::string> arguments = {in, out};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const auto run =
+        c.onTerminal ? RunVasquilOnTerminal(arguments, c.typed) : RunVasquil(arguments);
+    EXPECT_EQ(run.status, c.status) << run.errors;
+    EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadBytes(out) != earlier, c.replaced);
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"in.png", "out.png"}));
+  }
+  const std::string before = ReadBytes(in);
+  auto run = RunVasquil({in, in});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "vasquil: " + in + ": is the INPUT file; give -y to replace it\n");
+  EXPECT_EQ(ReadBytes(in), before);
+  run = RunVasquil({in, folder + "/./in.png", "-y", "--threshold", "950"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(ReadBytes(in), before);
+}
+
+std::string Probe(const std::string& path, const std::string& entries) {
+  return Ffmpeg({"ffprobe", "-v", "error", "-show_entries", entries, "-of", "compact", path});
+}
+
+// An MP4's chapters live in a text track that MKV cannot hold: the track is
+// left out with one line, the chapters come through as MKV chapters. A font
+// attached to an MKV comes through byte for byte; MP4 cannot hold it, and
+// the line says so.
+TEST(ProgramFiles, ChaptersAndAttachedFontsComeThrough) {
+  const std::string folder = FreshFolder("streams");
+  WriteBytes(folder + "/chapters.txt",
+             ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1200\ntitle=Opening\n"
+             "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1200\nEND=2000\ntitle=Harbour\n");
+  Ffmpeg({"ffmpeg",
+          "-f",
+          "lavfi",
+          "-i",
+          "testsrc2=size=64x48:rate=10:duration=2",
+          "-f",
+          "lavfi",
+          "-i",
+          "sine=duration=2",
+          "-i",
+          folder + "/chapters.txt",
+          "-map",
+          "0",
+          "-map",
+          "1",
+          "-map_chapters",
+          "2",
+          "-c:v",
+          "libx264",
+          "-c:a",
+          "aac",
+          folder + "/film.mp4"});
+  ASSERT_NE(Probe(folder + "/film.mp4", "stream=codec_name").find("bin_data"), std::string::npos)
+      << "ffmpeg wrote the chapters as a text track";
+  auto run = RunVasquil({folder + "/film.mp4", folder + "/film.mkv"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "vasquil: " + folder +
+                            "/film.mkv: MKV cannot hold the bin_data data of stream 2; left out\n");
+  const std::string chapters = "chapter=start_time,end_time:chapter_tags=title";
+  EXPECT_EQ(Probe(folder + "/film.mkv", chapters), Probe(folder + "/film.mp4", chapters));
+  EXPECT_NE(Probe(folder + "/film.mkv", chapters).find("title=Harbour"), std::string::npos);
+  EXPECT_EQ(Probe(folder + "/film.mkv", "stream=codec_type"),
+            "stream|codec_type=video\nstream|codec_type=audio\n");
+
+  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10:duration=1", "-c:v",
+          "libx264", "-attach", font, "-metadata:s:t", "mimetype=application/x-truetype-font",
+          folder + "/subtitled.mkv"});
+  run = RunVasquil({folder + "/subtitled.mkv", folder + "/cleaned.mkv"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(Probe(folder + "/cleaned.mkv", "stream=codec_name:stream_tags=filename,mimetype"),
+            "stream|codec_name=h264\nstream|codec_name=ttf|tag:filename=DejaVuSans.ttf|"
+            "tag:mimetype=application/x-truetype-font\n");
+  // ffmpeg ends with an error when it has no output; the font is written first.
+  vasquil_test::RunProgram("ffmpeg", {"-v", "quiet", "-dump_attachment:t:0", folder + "/font.ttf",
+                                      "-i", folder + "/cleaned.mkv"});
+  EXPECT_EQ(ReadBytes(folder + "/font.ttf"), ReadBytes(font));
+  run = RunVasquil({folder + "/subtitled.mkv", folder + "/cleaned.mp4"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "vasquil: " + folder +
+                            "/cleaned.mp4: MP4 cannot hold the ttf attachment of stream 1; use "
+                            ".mkv\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The video packets' times, in order, as ffprobe reads them.
+std::vector<double> PacketTimes(const std::string& path, const std::string& stream) {
+  const std::string text = Ffmpeg({"ffprobe", "-v", "error", "-select_streams", stream,
+                                   "-show_entries", "packet=pts_time", "-of", "csv=p=0", path});
+  std::vector<double> times;
+  for (const std::string& line : Lines(text)) {
+    if (!line.empty()) times.push_back(std::stod(line));
+  }
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
+// A part of a video: the frames of that span, the very frames a whole run
+// cleans, starting at time 0, and the sound cut to the same span.
+TEST(ProgramFiles, StartAndDurationCleanOnlyThatPart) {
+  const std::string folder = FreshFolder("part");
+  const std::string in = folder + "/in.mkv";
+  // A key frame every 10 frames, so that most starts fall between two.
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=48x32:rate=25:duration=4", "-f", "lavfi",
+          "-i", "sine=duration=4", "-c:v", "libx264", "-g", "10", "-bf", "2", "-c:a", "pcm_s16le",
+          in});
+  const std::string whole = folder + "/whole.mkv";
+  ASSERT_EQ(RunVasquil({in, whole, "--video-codec", "ffv1"}).status, 0);
+  const auto wholeFrames = DecodedFrames(whole, 48, 32);
+  ASSERT_EQ(wholeFrames.size(), 100u);
+  struct Case {
+    std::vector<std::string> options;
+    size_t first, count;  // frames of the whole run
+    double soundEnd;      // the sound ends within a packet of this
+  };
+  const Case cases[] = {
+      {{"--start", "1", "--duration", "2"}, 25, 50, 2.0},
+      {{"--start", "00:00:01.44", "--frames", "7"}, 36, 7, 0.28},
+      {{"--start", "0:2.5"}, 63, 37, 1.5},
+      {{"--duration", "0.4"}, 0, 10, 0.4},
+      {{"--frames", "3", "--duration", "1"}, 0, 3, 0.12},
+      {{"--start", "3.9", "--duration", "5"}, 98, 2, 0.1},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& option : c.options) shown += option + " ";
+    SCOPED_TRACE(shown);
+    const std::string out = folder + "/part.mkv";
+    std::vector<std::string> arguments = {in, out, "-y", "--video-codec", "ffv1"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const auto run = RunVasquil(arguments);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    const auto frames = DecodedFrames(out, 48, 32);
+    ASSERT_EQ(frames.size(), c.count);
+    for (size_t i = 0; i < c.count; ++i) {
+      EXPECT_TRUE(frames[i] == wholeFrames[c.first + i]) << "frame " << i;
+    }
+    const auto times = PacketTimes(out, "v");
+    ASSERT_EQ(times.size(), c.count);
+    EXPECT_NEAR(times.front(), 0.0, 0.025);
+    EXPECT_NEAR(times.back(), double(c.count - 1) * 0.04 + times.front(), 0.001);
+    const auto sound = PacketTimes(out, "a");
+    ASSERT_FALSE(sound.empty());
+    EXPECT_GE(sound.front(), 0.0);
+    EXPECT_LT(sound.front(), 0.05);
+    EXPECT_LT(sound.back(), c.soundEnd);
+    EXPECT_GT(sound.back(), c.soundEnd - 0.1);
+  }
+  // A subtitle still showing at --start is kept for what is left of it; one
+  // that starts at the end of the part is not.
+  WriteBytes(folder + "/lines.srt",
+             "1\n00:00:00,500 --> 00:00:02,500\nHarbour\n\n2\n00:00:03,000 --> 00:00:03,500\n"
+             "Dawn\n\n");
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=48x32:rate=25:duration=4", "-i",
+          folder + "/lines.srt", "-c:v", "libx264", "-c:s", "srt", folder + "/subtitled.mkv"});
+  ASSERT_EQ(RunVasquil({folder + "/subtitled.mkv", folder + "/subtitled-part.mkv", "--start", "1",
+                        "--duration", "2"})
+                .status,
+            0);
+  EXPECT_EQ(
+      Ffmpeg({"ffprobe", "-v", "error", "-select_streams", "s", "-show_entries",
+              "packet=pts_time,duration_time", "-of", "csv=p=0", folder + "/subtitled-part.mkv"}),
+      "0.000000,1.500000\n");
+
+  // The progress line counts the part's frames.
+  const auto shown = RunVasquilOnTerminal(
+      {in, folder + "/shown.mkv", "--start", "1", "--duration", "2", "--video-codec", "ffv1"});
+  EXPECT_EQ(shown.status, 0) << shown.errors;
+  EXPECT_NE(shown.errors.find("frames 50/50, "), std::string::npos) << shown.errors;
+  const auto run = RunVasquil({in, folder + "/late.mkv", "--start", "5"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "vasquil: " + in + ": no frame from --start on\n");
+  EXPECT_EQ(RunVasquil({in, folder + "/late.mkv", "--start", "1:xx"}).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A signal to a batch stops the file being cleaned as well: its temporary
+// file is gone by the time the program has ended, and nothing is written.
+TEST(ProgramFiles, ASignalStopsTheBatchAndItsRuns) {
+  const std::string folder = FreshFolder("batch-signal");
+  const std::string out = folder + "/cleaned";
+  fs::create_directories(folder + "/in");
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-t", "60", "-c:v",
+          "libx264", "-preset", "ultrafast", folder + "/in/long.mkv"});
+  WritePictureFile(folder + "/in/photo.png", NoisyTestPicture(8, 8, false, 1), "rgb24");
+  vasquil_cli::ChildProcess::StartFailure failure;
+  std::string error;
+  auto child = vasquil_cli::ChildProcess::Start(
+      {VASQUIL_PROGRAM_PATH, folder + "/in", out, "--jobs", "2"}, {}, &failure, &error);
+  ASSERT_TRUE(child) << error;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (bool started = false; !started && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!fs::is_directory(out)) continue;
+    for (const std::string& name : FilesIn(out)) {
+      if (name.find(".partial-") != std::string::npos && fs::file_size(out + "/" + name) > 20000) {
+        started = true;
+      }
+    }
+  }
+  child->Signal(SIGTERM);
+  EXPECT_EQ(child->Wait(), 143) << child->errorOutput();
+  EXPECT_EQ(FilesIn(out), std::vector<std::string>{"photo.png"});
+}
+
+}  // namespace
+
+namespace {
+
+// A QuickTime timecode track: MKV holds the timecode as a tag but not the
+// track, which is left out with a line; MOV writes the track again.
+TEST(ProgramFiles, ATimecodeTrackIsLeftOutWhereItCannotGo) {
+  const std::string folder = FreshFolder("timecode");
+  const std::string in = folder + "/take.mov";
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=1", "-c:v",
+          "libx264", "-timecode", "01:02:03:04", in});
+  struct Case {
+    const char* output;
+    std::string says;
+    std::string streams;
+  };
+  const Case cases[] = {
+      {"take.mkv", "take.mkv: MKV cannot hold the tmcd data of stream 1; left out\n",
+       "stream|codec_type=video|tag:TIMECODE=01:02:03:04\n"},
+      {"take-cleaned.mov", "",
+       "stream|codec_type=video|tag:timecode=01:02:03:04\n"
+       "stream|codec_type=data|tag:timecode=01:02:03:04\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string out = folder + "/" + c.output;
+    const auto run = RunVasquil({in, out});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, c.says.empty() ? "" : "vasquil: " + folder + "/" + c.says);
+    EXPECT_EQ(Probe(out, "stream=codec_type:stream_tags=timecode"), c.streams);
+  }
+}
+
+}  // namespace
