@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/engine.h"
+#include "engine/frame_limit.h"
 #include "frame_order.h"
 #include "parameter_mapping.h"
 #include "platform/floating_point_state.h"
@@ -12,14 +13,6 @@
 #include "settings/threshold_conversion.h"
 
 namespace vasquil_frei0r {
-namespace {
-
-// The engine sizes its working memory in 32-bit arithmetic at 16 bytes a
-// pixel inside the host, so the module cleans only frames below this; larger
-// ones pass through here as well, and the picture stays the module's.
-constexpr uint64_t kFramePixelLimit = uint64_t{1} << 28;
-
-}  // namespace
 
 PluginInstance::PluginInstance(uint32_t width, uint32_t height)
     : width_(width),
@@ -70,7 +63,7 @@ void PluginInstance::Update(const uint32_t* in, uint32_t* out) {
   std::lock_guard<std::mutex> guard(lock_);
   const uint64_t pixels = uint64_t{width_} * height_;
   if (pixels == 0 || in == nullptr || out == nullptr) return;
-  if (pixels >= kFramePixelLimit || !ReserveWorkingMemory()) {
+  if (pixels >= vasquil::kFramePixelLimit || !ReserveWorkingMemory()) {
     if (in != out) std::memmove(out, in, static_cast<size_t>(pixels) * sizeof(uint32_t));
     return;
   }
