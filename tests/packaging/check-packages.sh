@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Checks what `make package` made: the .deb passes lintian with no errors, and
-# its tool, unpacked with dpkg-deb, cleans a picture as the build tree's does;
+# Checks what `make package` made: the .deb passes lintian with no errors and
+# none of its hardening, stripping or maintainer-script tags (informational
+# ones included), has no maintainer scripts, and its tool, unpacked with
+# dpkg-deb, cleans a picture as the build tree's does;
 # the zip holds exactly its four files, and each .vdf in it loads under Wine
 # through our host with the build's version in its version block.
 # usage: check-packages.sh PACKAGE_DIR   (run from the source folder)
@@ -20,9 +22,21 @@ echo "== $deb"
 dpkg-deb -f "$deb" Package Version Architecture Depends
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "$deb: no dependencies from dpkg-shlibdeps: '$depends'"
-# Errors fail the step; warnings are shown.
-lintian --fail-on error "$deb" ||
-  fail "$deb: lintian reports errors"
+# Errors fail the step; warnings and informational tags are shown. Built with
+# Debian's hardening and stripped as Debian strips; nothing for ldconfig to
+# do on installing or removing.
+report=$(lintian --fail-on error --display-info "$deb" 2>&1) ||
+  fail "$deb: lintian reports errors:
+$report"
+[ -z "$report" ] || echo "$report"
+tags=$(grep -E '^[EWI]: [^ ]+: (hardening-|maintscript-|binary-has-unneeded-section)' <<<"$report" || true)
+[ -z "$tags" ] || fail "$deb: lintian reports
+$tags"
+control=$packages/deb-control
+rm -rf "$control"
+dpkg-deb -e "$deb" "$control"
+scripts=$(cd "$control" && ls preinst postinst prerm postrm 2>/dev/null || true)
+[ -z "$scripts" ] || fail "$deb: has maintainer scripts: $scripts"
 
 tree=$packages/deb-tree
 rm -rf "$tree"
