@@ -5,16 +5,15 @@
 PACKAGE_DIR := build/package
 
 # Every time stamp in the packages (file times, the DLLs' header after
-# stripping) is the last commit's, so the same sources give the same bytes.
+# stripping) is the last commit's, so the same build gives the same bytes.
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || stat -c %Y packaging/changelog)
-export SOURCE_DATE_EPOCH
 
 .PHONY: package test-package
 
 # package-into,FOLDER: both packages into FOLDER.
 define package-into
-cpack --config build/native/CPackConfig.cmake -B $(1)
-cpack --config build/windows-x64/CPackWindowsZip.cmake -B $(1)
+SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack --config build/native/CPackConfig.cmake -B $(1)
+SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack --config build/windows-x64/CPackWindowsZip.cmake -B $(1)
 endef
 
 package: build-native build-windows-x86 build-windows-x64
