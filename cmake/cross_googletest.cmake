@@ -4,7 +4,7 @@
 # into a prefix inside the build folder, where find_package(GTest) finds it
 # as it finds Debian's own on Linux.
 set(VASQUIL_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source, for cross builds")
-set(VASQUIL_GOOGLETEST_PREFIX ${CMAKE_BINARY_DIR}/googletest)
+set(VASQUIL_GOOGLETEST_PREFIX ${CMAKE_BINARY_DIR}/cross-googletest)
 
 if(NOT EXISTS ${VASQUIL_GOOGLETEST_PREFIX}/lib/cmake/GTest/GTestConfig.cmake)
   message(STATUS "Building GoogleTest from ${VASQUIL_GOOGLETEST_SOURCE} for ${CMAKE_SYSTEM_PROCESSOR}")
