@@ -12,8 +12,9 @@ namespace vasquil {
 // large (they size one in int arithmetic at up to 8 bytes a pixel, with 128
 // pixels of margin each way), and holds its decoders to the bound, so a header
 // that declares a huge picture is refused before its memory is reserved. The
-// plugin, which holds 8 bytes a pixel of its own, passes larger frames
-// through unchanged and so reserves at most 2 GiB for one.
+// plugin, which keeps a copy of each frame of its own, passes larger frames
+// through unchanged, so what it reserves for one stays bounded (1 GiB for a
+// copy at 4 bytes a pixel).
 inline constexpr int64_t kFramePixelLimit = int64_t{1} << 28;
 
 }  // namespace vasquil
