@@ -13,6 +13,12 @@
 #include "settings/threshold_conversion.h"
 
 namespace vasquil_frei0r {
+namespace {
+
+// Larger frames pass through unchanged (engine/frame_limit.h).
+using vasquil::kFramePixelLimit;
+
+}  // namespace
 
 PluginInstance::PluginInstance(uint32_t width, uint32_t height)
     : width_(width),
@@ -63,7 +69,7 @@ void PluginInstance::Update(const uint32_t* in, uint32_t* out) {
   std::lock_guard<std::mutex> guard(lock_);
   const uint64_t pixels = uint64_t{width_} * height_;
   if (pixels == 0 || in == nullptr || out == nullptr) return;
-  if (pixels >= vasquil::kFramePixelLimit || !ReserveWorkingMemory()) {
+  if (pixels >= kFramePixelLimit || !ReserveWorkingMemory()) {
     if (in != out) std::memmove(out, in, static_cast<size_t>(pixels) * sizeof(uint32_t));
     return;
   }
