@@ -36,8 +36,9 @@ $tags"
 control=$packages/deb-control
 rm -rf "$control"
 dpkg-deb -e "$deb" "$control"
-scripts=$(cd "$control" && ls preinst postinst prerm postrm 2>/dev/null || true)
-[ -z "$scripts" ] || fail "$deb: has maintainer scripts: $scripts"
+for script in preinst postinst prerm postrm; do
+  [ ! -e "$control/$script" ] || fail "$deb: has a maintainer script: $script"
+done
 # Installed and removed with dpkg in a folder and a package database of
 # their own, it leaves nothing behind, not even a package in state rc.
 dpkg_root=$packages/dpkg-root
