@@ -8,11 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/frame_limit.h"
+
 namespace vasquil_cli {
 
-// The filter sizes its working memory in 32-bit arithmetic at 16 bytes a
-// pixel, so a frame must hold fewer pixels than this.
-inline constexpr int64_t kFramePixelLimit = int64_t{1} << 28;
+using vasquil::kFramePixelLimit;
 
 bool FitsInFrame(int64_t width, int64_t height);
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/engine.h"
+#include "engine/frame_limit.h"
 #include "frame_order.h"
 #include "parameter_mapping.h"
 #include "platform/floating_point_state.h"
@@ -13,10 +14,8 @@
 namespace vasquil_frei0r {
 namespace {
 
-// The engine sizes its working memory in 32-bit arithmetic at 16 bytes a
-// pixel inside the host, so the module cleans only frames below this; larger
-// ones pass through here as well, and the picture stays the module's.
-constexpr uint64_t kFramePixelLimit = uint64_t{1} << 28;
+// Larger frames pass through unchanged (engine/frame_limit.h).
+using vasquil::kFramePixelLimit;
 
 }  // namespace
 

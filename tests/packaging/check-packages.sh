@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Checks what `make package` made: the .deb passes lintian with no errors, and
-# its tool, unpacked with dpkg-deb, cleans a picture as the build tree's does;
+# Checks what `make package` made: the .deb passes lintian with no errors and
+# none of its hardening, stripping or maintainer-script tags (informational
+# ones included), has no maintainer scripts and leaves nothing once removed,
+# and its tool, unpacked with dpkg-deb, cleans a picture as the build tree's
+# does;
 # the zip holds exactly its four files, and each .vdf in it loads under Wine
 # through our host with the build's version in its version block.
 # usage: check-packages.sh PACKAGE_DIR   (run from the source folder)
@@ -20,9 +23,38 @@ echo "== $deb"
 dpkg-deb -f "$deb" Package Version Architecture Depends
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "$deb: no dependencies from dpkg-shlibdeps: '$depends'"
-# Errors fail the step; warnings are shown.
-lintian --fail-on error "$deb" ||
-  fail "$deb: lintian reports errors"
+# Errors fail the step; warnings and informational tags are shown. Built with
+# Debian's hardening and stripped as Debian strips; nothing for ldconfig to
+# do on installing or removing.
+report=$(lintian --fail-on error --display-info "$deb" 2>&1) ||
+  fail "$deb: lintian reports errors:
+$report"
+[ -z "$report" ] || echo "$report"
+tags=$(grep -E '^[EWI]: [^ ]+: (hardening-|maintscript-|binary-has-unneeded-section)' <<<"$report" || true)
+[ -z "$tags" ] || fail "$deb: lintian reports
+$tags"
+control=$packages/deb-control
+rm -rf "$control"
+dpkg-deb -e "$deb" "$control"
+for script in preinst postinst prerm postrm; do
+  [ ! -e "$control/$script" ] || fail "$deb: has a maintainer script: $script"
+done
+# Installed and removed with dpkg in a folder and a package database of
+# their own, it leaves nothing behind, not even a package in state rc.
+dpkg_root=$packages/dpkg-root
+rm -rf "$dpkg_root"
+mkdir -p "$dpkg_root/admin/updates" "$dpkg_root/admin/info" "$dpkg_root/tree"
+touch "$dpkg_root/admin/status" "$dpkg_root/admin/available"
+in_dpkg_root() {  # dpkg looks for ldconfig and friends on PATH before it starts
+  PATH=/usr/sbin:/sbin:$PATH dpkg --admindir="$dpkg_root/admin" --instdir="$dpkg_root/tree" --force-depends --force-not-root "$@" \
+    >"$dpkg_root/log" 2>&1 || fail "$deb: dpkg $*: $(cat "$dpkg_root/log")"
+}
+in_dpkg_root -i "$deb"
+in_dpkg_root -r vasquil
+state=$(dpkg-query --admindir="$dpkg_root/admin" -W -f='${db:Status-Abbrev}' vasquil 2>/dev/null || true)
+[ -z "$state" ] || fail "$deb: after removing, the package is left in state '$state'"
+left=$(cd "$dpkg_root/tree" && find . -type f)
+[ -z "$left" ] || fail "$deb: after removing, these files are left: $left"
 
 tree=$packages/deb-tree
 rm -rf "$tree"

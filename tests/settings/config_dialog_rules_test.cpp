@@ -12,6 +12,7 @@
 #include "settings/config_dialog.h"
 #include "settings/dialog_ids.h"
 #include "settings/dialog_services.h"
+#include "support/dialog_fake.h"
 #include "support/floating_point_probe.h"
 
 namespace {

@@ -6,15 +6,15 @@
 #include <memory>
 #include <utility>
 
-struct FakeDialog {
+struct DialogWindow {
   DLGPROC procedure = nullptr;
   HINSTANCE module = nullptr;
   LPCSTR templateName = nullptr;
   HWND ownerWindow = nullptr;
   std::map<int, LONG_PTR> windowWords;
   std::map<int, std::string> itemTexts;
-  std::map<int, std::unique_ptr<FakeDialog>> itemWindows;
-  FakeDialog* owner = nullptr;
+  std::map<int, std::unique_ptr<DialogWindow>> itemWindows;
+  DialogWindow* owner = nullptr;
   HWND focus = nullptr;
   int beeps = 0;
   UINT lastBeep = 0;
@@ -26,9 +26,9 @@ namespace {
 
 fake_dialog::DialogUser dialogUser;
 // The dialog that the current modal loop runs; child windows find it here.
-FakeDialog* current = nullptr;
+DialogWindow* current = nullptr;
 
-FakeDialog* DialogOf(HWND window) {
+DialogWindow* DialogOf(HWND window) {
   return window->owner != nullptr ? window->owner : window;
 }
 
@@ -53,12 +53,12 @@ bool ParseUnsigned(const std::string& text, UINT* value) {
 INT_PTR DialogBoxParamA(HINSTANCE module, LPCSTR templateName, HWND owner, DLGPROC procedure,
                         LPARAM initValue) {
   if (!dialogUser) return -1;
-  FakeDialog dialog;
+  DialogWindow dialog;
   dialog.procedure = procedure;
   dialog.module = module;
   dialog.templateName = templateName;
   dialog.ownerWindow = owner;
-  FakeDialog* outer = std::exchange(current, &dialog);
+  DialogWindow* outer = std::exchange(current, &dialog);
   // TRUE asks the window system to focus the first tab stop, OK in every
   // template the fake serves.
   if (procedure(&dialog, WM_INITDIALOG, 0, initValue) != FALSE) {
@@ -95,7 +95,7 @@ UINT GetDlgItemInt(HWND dialog, int item, BOOL* translated, BOOL /*isSigned*/) {
 
 HWND SetFocus(HWND window) {
   if (window == nullptr) return nullptr;
-  FakeDialog* dialog = DialogOf(window);
+  DialogWindow* dialog = DialogOf(window);
   return std::exchange(dialog->focus, window);
 }
 
@@ -137,7 +137,7 @@ void PressButton(HWND dialog, int item) {
 HWND ItemWindow(HWND dialog, int item) {
   auto& window = dialog->itemWindows[item];
   if (!window) {
-    window = std::make_unique<FakeDialog>();
+    window = std::make_unique<DialogWindow>();
     window->owner = dialog;
   }
   return window.get();
