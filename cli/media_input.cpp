@@ -7,17 +7,25 @@
 #include <cstdio>
 #include <cstring>
 
+#include "declared_pixels.h"
 #include "frame_layout.h"
-#include "library_log.h"
 #include "printable_text.h"
 
 namespace vasquil_cli {
 namespace {
 
-// Decoders check what they can and log every error they meet; the tool
-// counts those as damage. (Stopping them at the first error would also
-// refuse valid files that carry a tag a decoder does not know.)
+// Decoders check what they can, flag the frames they had to mend and
+// return an error for those they cannot. (Stopping them at the first doubt
+// would refuse valid files: the TIFF decoder doubts ffmpeg's own TIFF tags.)
 constexpr int kStrictDecoding = AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_BUFFER;
+
+// Frame threads hand a frame on before its decoder has finished with it;
+// when the WebP decoder then fails on its alpha plane, libavcodec 5.1 stops
+// the process on an internal check instead of returning the error. A
+// picture is one frame, which frame threads cannot speed up anyway.
+bool WithoutFrameThreads(AVCodecID codec, bool picture) {
+  return picture || codec == AV_CODEC_ID_WEBP;
+}
 
 // Demuxers such as playlists, concatenations and image sequences open
 // further files by name; the tool reads only the file it was given.
@@ -28,11 +36,6 @@ int RefuseFurtherFiles(AVFormatContext* format, AVIOContext**, const char*, int,
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-std::string TooLargeText(const std::string& path, int64_t width, int64_t height) {
-  return path + ": " + std::to_string(width) + "x" + std::to_string(height) +
-         " is too large for a frame (fewer than " + std::to_string(kFramePixelLimit) + " pixels)";
 }
 
 std::string Seconds(double seconds) {
@@ -98,7 +101,7 @@ MediaInput::~MediaInput() {
 }
 
 std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepGoing,
-                                             std::string* error) {
+                                             int64_t maxPixels, std::string* error) {
   const std::string name = Printable(path);
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
@@ -114,7 +117,7 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   std::unique_ptr<MediaInput> input(new MediaInput);
   input->path_ = name;
   input->keepGoing_ = keepGoing;
-  const int64_t errorsBefore = ReadingErrorCount();
+  input->maxPixels_ = std::min(maxPixels, kFramePixelLimit - 1);
 
   // The file protocol alone, and the name as it is: "file:" stops a name
   // such as "http:x" or "concat:a|b" from being taken as another protocol.
@@ -147,6 +150,7 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   context->opaque = &input->triedFurtherFiles_;
   context->protocol_whitelist = av_strdup("file");
   context->error_recognition = kStrictDecoding;
+  const DemuxerWatch demuxerWatch(&input->watch_);
   result = avformat_open_input(&context, url.c_str(), format, nullptr);
   if (result < 0) {
     *error = input->triedFurtherFiles_
@@ -155,13 +159,16 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
     return nullptr;
   }
   input->format_ = context;
-  input->isPicture_ = EndsWith(context->iformat->name, "pipe");
+  // The demuxers of one picture (png_pipe, ..., image2pipe); yuv4mpegpipe
+  // reads a video.
+  input->isPicture_ = EndsWith(context->iformat->name, "_pipe") ||
+                      std::strcmp(context->iformat->name, "image2pipe") == 0;
 
   // The probe decodes a little: with the frame limit, so that a header that
   // declares a huge picture is refused before its memory is reserved.
   std::vector<AVDictionary*> probeOptions(context->nb_streams, nullptr);
   for (AVDictionary*& options : probeOptions) {
-    av_dict_set_int(&options, "max_pixels", kFramePixelLimit - 1, 0);
+    av_dict_set_int(&options, "max_pixels", input->maxPixels_, 0);
   }
   result = avformat_find_stream_info(context, probeOptions.data());
   for (AVDictionary*& options : probeOptions) av_dict_free(&options);
@@ -188,8 +195,9 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   }
   const AVCodecParameters* parameters = context->streams[input->videoIndex_]->codecpar;
   if (parameters->width > 0 && parameters->height > 0 &&
-      !FitsInFrame(parameters->width, parameters->height)) {
-    *error = TooLargeText(name, parameters->width, parameters->height);
+      (!FitsInFrame(parameters->width, parameters->height) ||
+       int64_t{parameters->width} * parameters->height > input->maxPixels_)) {
+    *error = input->TooLargeText(parameters->width, parameters->height);
     return nullptr;
   }
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
@@ -205,17 +213,48 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   }
   avcodec_parameters_to_context(input->decoder_, parameters);
   input->decoder_->pkt_timebase = context->streams[input->videoIndex_]->time_base;
-  input->decoder_->max_pixels = kFramePixelLimit - 1;
+  input->decoder_->max_pixels = input->maxPixels_;
   input->decoder_->err_recognition = kStrictDecoding;
   input->decoder_->thread_count = 0;
+  if (WithoutFrameThreads(parameters->codec_id, input->isPicture_)) {
+    input->decoder_->thread_type = FF_THREAD_SLICE;
+  }
+  WatchDecoder(input->decoder_, &input->watch_);
   result = avcodec_open2(input->decoder_, codec, nullptr);
   if (result < 0) {
     *error = name + ": cannot decode its " + avcodec_get_name(parameters->codec_id) + " video (" +
              AvErrorText(result) + ")";
     return nullptr;
   }
-  input->errorsSeen_ = errorsBefore;
+
+  input->first_.reset(av_frame_alloc());
+  if (!input->first_) {
+    *error = name + ": out of memory";
+    return nullptr;
+  }
+  const Step step = input->Decode(input->first_.get(), &input->firstOthers_, error);
+  if (step == Step::kFailed) return nullptr;
+  if (step == Step::kEnd) {
+    *error = input->NoFrameText();
+    return nullptr;
+  }
   return input;
+}
+
+std::string MediaInput::NoFrameText() const {
+  if (damageEvents_ > 0 || framesMissing_ > 0)
+    return path_ + ": damaged or cut short; no frame decodes";
+  return path_ + ": holds no frame";
+}
+
+std::string MediaInput::TooLargeText(int64_t width, int64_t height) const {
+  const int64_t limit = std::min(maxPixels_ + 1, kFramePixelLimit);
+  return path_ + ": " + std::to_string(width) + "x" + std::to_string(height) +
+         " is too large for a frame (" +
+         (limit == kFramePixelLimit
+              ? "fewer than " + std::to_string(kFramePixelLimit) + " pixels"
+              : "the memory holds fewer than " + std::to_string(limit) + " pixels") +
+         ")";
 }
 
 std::string MediaInput::DamagedText() const {
@@ -223,14 +262,15 @@ std::string MediaInput::DamagedText() const {
   return path_ + ": damaged or cut short after frame " + std::to_string(framesDecoded_);
 }
 
-bool MediaInput::Damaged(std::string* error) {
-  int64_t width = 0, height = 0;
-  if (RefusedPictureSize(&width, &height)) {
-    *error = TooLargeText(path_, width, height);
+bool MediaInput::Damaged(std::string* error, const std::string& why) {
+  const int64_t width = watch_.refusedWidth.exchange(0);
+  if (width != 0) {
+    *error = TooLargeText(width, watch_.refusedHeight.load());
     return true;
   }
+  watch_.firstDamagedPacket = ReadingWatch::kNone;
   if (!keepGoing_) {
-    *error = DamagedText();
+    *error = DamagedText() + (why.empty() ? "" : " (" + why + ")");
     return true;
   }
   ++damageEvents_;
@@ -238,7 +278,17 @@ bool MediaInput::Damaged(std::string* error) {
 }
 
 bool MediaInput::CheckWhole(std::string* error) {
-  if (isPicture_ || format_->duration == AV_NOPTS_VALUE || format_->duration <= 0 ||
+  if (isPicture_) return true;
+  // Where the container counts the frames, each must have come.
+  const int64_t statedFrames = videoStream()->nb_frames;
+  if (statedFrames > 0 && framesDecoded_ + packetsDiscarded_ < statedFrames) {
+    framesMissing_ = statedFrames - framesDecoded_ - packetsDiscarded_;
+    if (!keepGoing_) {
+      *error = DamagedText() + " (it states " + std::to_string(statedFrames) + " frames)";
+      return false;
+    }
+  }
+  if (format_->duration == AV_NOPTS_VALUE || format_->duration <= 0 ||
       format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
     return true;
   }
@@ -257,51 +307,67 @@ bool MediaInput::CheckWhole(std::string* error) {
 }
 
 MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others, std::string* error) {
+  if (first_) {
+    av_frame_move_ref(frame, first_.get());
+    first_.reset();
+    for (Packet& packet : firstOthers_) others->push_back(std::move(packet));
+    firstOthers_.clear();
+    return Step::kFrame;
+  }
+  return Decode(frame, others, error);
+}
+
+MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
+                                    std::string* error) {
+  auto outOfMemory = [&] {
+    *error = path_ + ": out of memory while decoding frame " + std::to_string(framesDecoded_ + 1);
+    return Step::kFailed;
+  };
   for (;;) {
     if (ended_) return Step::kEnd;
+    // Frame threads return each packet's result in the packets' order, so
+    // the frames counted before a failure are the ones that decoded whole.
     int result = avcodec_receive_frame(decoder_, frame);
-    const int64_t errors = ReadingErrorCount();
-    const bool newErrors = errors != errorsSeen_;
-    errorsSeen_ = errors;
+    // A frame is damaged when its own packet or one before it logged an
+    // error: whatever the number of threads, the frames counted before it
+    // are the ones that decoded whole.
+    const bool logged = watch_.firstDamagedPacket.load() != ReadingWatch::kNone;
     if (result == 0) {
-      if (newErrors || frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT)) {
+      if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) ||
+          frame->reordered_opaque >= watch_.firstDamagedPacket.load()) {
         if (Damaged(error)) return Step::kFailed;
       }
-      if (!FitsInFrame(frame->width, frame->height)) {
-        *error = TooLargeText(path_, frame->width, frame->height);
+      if (!FitsInFrame(frame->width, frame->height) ||
+          int64_t{frame->width} * frame->height > maxPixels_) {
+        *error = TooLargeText(frame->width, frame->height);
         return Step::kFailed;
       }
       ++framesDecoded_;
       return Step::kFrame;
     }
-    if (newErrors && Damaged(error)) return Step::kFailed;
+    if (logged && result != AVERROR(EAGAIN) && Damaged(error)) return Step::kFailed;
     if (result == AVERROR_EOF) {
       ended_ = true;
       return CheckWhole(error) ? Step::kEnd : Step::kFailed;
     }
     if (result != AVERROR(EAGAIN)) {
-      if (result == AVERROR(ENOMEM)) {
-        *error =
-            path_ + ": out of memory while decoding frame " + std::to_string(framesDecoded_ + 1);
-        return Step::kFailed;
-      }
-      if (!newErrors && Damaged(error)) return Step::kFailed;
-      if (draining_) {
-        ended_ = true;
-        return Step::kEnd;
-      }
+      if (result == AVERROR(ENOMEM)) return outOfMemory();
+      if (!logged && Damaged(error)) return Step::kFailed;
       continue;
     }
     if (draining_) {
       ended_ = true;
-      return Step::kEnd;
+      return CheckWhole(error) ? Step::kEnd : Step::kFailed;
     }
 
-    result = av_read_frame(format_, packet_);
+    {
+      const DemuxerWatch demuxerWatch(&watch_);
+      watch_.nextPacket = packetsSent_;
+      result = av_read_frame(format_, packet_);
+    }
     if (result < 0) {
-      if (result != AVERROR_EOF) {
-        if (Damaged(error)) return Step::kFailed;
-      }
+      if (result == AVERROR(ENOMEM)) return outOfMemory();
+      if (result != AVERROR_EOF && Damaged(error)) return Step::kFailed;
       draining_ = true;
       avcodec_send_packet(decoder_, nullptr);
       continue;
@@ -327,27 +393,38 @@ MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others, s
       av_packet_unref(packet_);
       continue;
     }
+    if (packet_->flags & AV_PKT_FLAG_DISCARD) ++packetsDiscarded_;
+    // A picture its data cannot fill never reaches the decoder, which would
+    // reserve its frames first and then make them up.
+    const std::string shortfall =
+        DeclaredPixelsShortfall(decoder_->codec_id, packet_->data, size_t(packet_->size));
+    if (!shortfall.empty()) {
+      av_packet_unref(packet_);
+      if (Damaged(error, shortfall)) return Step::kFailed;
+      continue;
+    }
+    decoder_->reordered_opaque = packetsSent_++;
     result = avcodec_send_packet(decoder_, packet_);
     av_packet_unref(packet_);
     if (result < 0 && result != AVERROR(EAGAIN)) {
-      if (result == AVERROR(ENOMEM)) {
-        *error =
-            path_ + ": out of memory while decoding frame " + std::to_string(framesDecoded_ + 1);
-        return Step::kFailed;
-      }
+      if (result == AVERROR(ENOMEM)) return outOfMemory();
       if (Damaged(error)) return Step::kFailed;
     }
   }
 }
 
 std::string MediaInput::LossReport() const {
-  if (damageEvents_ == 0 && missingSeconds_ == 0) return "";
+  if (damageEvents_ == 0 && missingSeconds_ == 0 && framesMissing_ == 0) return "";
   auto count = [](int64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
   std::string report =
       path_ + ": damaged; kept going: " + count(framesDecoded_, "frame", "frames") + " cleaned, " +
       count(damageEvents_, "decoding error", "decoding errors") + " passed over";
+  if (framesMissing_ > 0) {
+    report += ", " + count(framesMissing_, "frame", "frames") + " of the " +
+              std::to_string(videoStream()->nb_frames) + " it states missing";
+  }
   if (missingSeconds_ > 0) report += ", the file ends " + Seconds(missingSeconds_) + " early";
   return report;
 }

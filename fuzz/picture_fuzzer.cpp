@@ -36,6 +36,9 @@ constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
 // without being converted: the conversion's code is the same at any size,
 // and a run stays fast.
 constexpr int64_t kLargestConverted = int64_t{1} << 22;
+// The largest frame the fuzzer lets the reader take: the tool's own limit
+// follows the machine's memory, which libFuzzer's limit stands for here.
+constexpr int64_t kLargestFrame = int64_t{1} << 26;
 constexpr int kMostFrames = 8;
 
 void Require(bool condition, const char* what) {
@@ -94,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool keepGoing = (choice & 0x80) != 0;
 
   std::string error;
-  auto input = vasquil_cli::MediaInput::Open(path, keepGoing, &error);
+  auto input = vasquil_cli::MediaInput::Open(path, keepGoing, kLargestFrame, &error);
   if (!input) {
     Require(!error.empty(), "a refusal without a reason");
     return 0;

@@ -1,0 +1,136 @@
+#include "declared_pixels.h"
+
+#include <cctype>
+#include <cstring>
+#include <limits>
+
+namespace vasquil_cli {
+namespace {
+
+uint32_t BigEndian32(const uint8_t* at) {
+  return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+}
+uint32_t LittleEndian32(const uint8_t* at) {
+  return uint32_t{at[3]} << 24 | uint32_t{at[2]} << 16 | uint32_t{at[1]} << 8 | at[0];
+}
+
+std::string Size(uint64_t width, uint64_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// QOI: a 14-byte header, one operation for one pixel or a run of up to 62,
+// then an 8-byte end mark. The operations must reach every pixel before it.
+std::string QoiShortfall(const uint8_t* data, size_t size) {
+  constexpr size_t kHeader = 14, kEndMark = 8;
+  if (size < kHeader + kEndMark || std::memcmp(data, "qoif", 4) != 0) return "";
+  const uint64_t width = BigEndian32(data + 4), height = BigEndian32(data + 8);
+  const uint64_t pixels = width * height;
+  const size_t end = size - kEndMark;
+  uint64_t reached = 0;
+  size_t at = kHeader;
+  while (reached < pixels && at < end) {
+    const uint8_t operation = data[at];
+    if (operation == 0xFE) {
+      at += 4;  // red, green, blue
+    } else if (operation == 0xFF) {
+      at += 5;  // and alpha
+    } else if ((operation >> 6) == 3) {
+      reached += operation & 63;  // a run of one more than this
+      at += 1;
+    } else if ((operation >> 6) == 2) {
+      at += 2;  // a difference in luma and the two chroma against it
+    } else {
+      at += 1;  // an index into the recent colours, or a small difference
+    }
+    ++reached;
+  }
+  if (reached >= pixels && at <= end) return "";
+  return "its data holds " + std::to_string(reached) + " of the " + std::to_string(pixels) +
+         " pixels its header declares (" + Size(width, height) + ")";
+}
+
+// Netpbm: "P1" to "P6", then width, height and (but for the bitmaps) the
+// largest value, as decimal numbers between blanks and comments. A number
+// the decoder cannot hold wraps around to a smaller picture than declared.
+std::string NetpbmShortfall(const uint8_t* data, size_t size) {
+  if (size < 3 || data[0] != 'P' || data[1] < '1' || data[1] > '6') return "";
+  const int numbers = data[1] == '1' || data[1] == '4' ? 2 : 3;
+  const char* names[] = {"width", "height", "largest value"};
+  size_t at = 2;
+  for (int n = 0; n < numbers; ++n) {
+    for (;;) {
+      while (at < size && std::isspace(data[at])) ++at;
+      if (at >= size || data[at] != '#') break;
+      while (at < size && data[at] != '\n' && data[at] != '\r') ++at;
+    }
+    uint64_t value = 0;
+    const size_t start = at;
+    while (at < size && std::isdigit(data[at])) {
+      value = value * 10 + uint64_t(data[at] - '0');
+      if (value > uint64_t{std::numeric_limits<int32_t>::max()}) {
+        return "its header declares a " + std::string(names[n]) + " of " +
+               std::string(reinterpret_cast<const char*>(data + start),
+                           std::min<size_t>(at + 1 - start, 20)) +
+               (at + 1 - start > 20 ? "..." : "") + ", more than a picture can have";
+      }
+      ++at;
+    }
+    if (at == start) return "";  // the decoder refuses it by itself
+  }
+  return "";
+}
+
+// VP8 (a lossy WebP's picture, or a video frame): a key frame codes a
+// luma and a chroma prediction mode for every 16x16 block in its first
+// partition, under fixed probabilities that cost more than one bit the
+// block; the first partition's stated size must hold that.
+std::string Vp8Shortfall(const uint8_t* frame, size_t size) {
+  if (size < 10 || (frame[0] & 1) != 0) return "";  // not a key frame
+  if (frame[3] != 0x9D || frame[4] != 0x01 || frame[5] != 0x2A) return "";
+  const uint32_t tag = uint32_t{frame[0]} | uint32_t{frame[1]} << 8 | uint32_t{frame[2]} << 16;
+  const uint64_t firstPartition = tag >> 5;
+  const uint64_t width = (frame[6] | frame[7] << 8) & 0x3FFF;
+  const uint64_t height = (frame[8] | frame[9] << 8) & 0x3FFF;
+  const uint64_t blocks = ((width + 15) / 16) * ((height + 15) / 16);
+  if (firstPartition * 8 >= blocks && firstPartition + 10 <= size) return "";
+  return "its " + std::to_string(size) + " bytes cannot hold the " + Size(width, height) +
+         " picture its header declares";
+}
+
+// WebP: a RIFF file whose "VP8 " chunk holds a VP8 key frame.
+std::string WebpShortfall(const uint8_t* data, size_t size) {
+  if (size < 20 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WEBP", 4) != 0) {
+    return "";
+  }
+  for (size_t at = 12; at + 8 <= size;) {
+    const uint64_t length = LittleEndian32(data + at + 4);
+    if (std::memcmp(data + at, "VP8 ", 4) == 0) {
+      return Vp8Shortfall(data + at + 8, size_t(std::min<uint64_t>(length, size - at - 8)));
+    }
+    at += 8 + size_t(std::min<uint64_t>(length + (length & 1), size));
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string DeclaredPixelsShortfall(AVCodecID codec, const uint8_t* data, size_t size) {
+  if (data == nullptr) return "";
+  switch (codec) {
+    case AV_CODEC_ID_QOI:
+      return QoiShortfall(data, size);
+    case AV_CODEC_ID_PPM:
+    case AV_CODEC_ID_PGM:
+    case AV_CODEC_ID_PGMYUV:
+    case AV_CODEC_ID_PBM:
+      return NetpbmShortfall(data, size);
+    case AV_CODEC_ID_WEBP:
+      return WebpShortfall(data, size);
+    case AV_CODEC_ID_VP8:
+      return Vp8Shortfall(data, size);
+    default:
+      return "";
+  }
+}
+
+}  // namespace vasquil_cli
