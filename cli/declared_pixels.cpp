@@ -1,8 +1,13 @@
 #include "declared_pixels.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <vector>
 
 namespace vasquil_cli {
 namespace {
@@ -97,6 +102,128 @@ std::string Vp8Shortfall(const uint8_t* frame, size_t size) {
          " picture its header declares";
 }
 
+// TIFF: the first picture's strips, uncompressed or deflated, must hold
+// its rows (the decoder copies a short strip's rows from beyond its data,
+// or inflates what there is and leaves the rest as it was).
+class TiffReader {
+ public:
+  TiffReader(const uint8_t* data, size_t size) : data_(data), size_(size) {
+    little_ = size >= 8 && data[0] == 'I' && data[1] == 'I';
+  }
+  bool Valid() const {
+    return size_ >= 8 &&
+           ((data_[0] == 'I' && data_[1] == 'I') || (data_[0] == 'M' && data_[1] == 'M')) &&
+           Number(2, 2) == 42;
+  }
+  uint64_t Number(uint64_t at, int bytes) const {
+    if (at + bytes > size_) return 0;
+    uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+      const uint64_t byte = data_[at + (little_ ? bytes - 1 - i : i)];
+      value = value << 8 | byte;
+    }
+    return value;
+  }
+  // The values of each tag of the first directory.
+  std::map<int, std::vector<uint64_t>> FirstDirectory() const {
+    std::map<int, std::vector<uint64_t>> tags;
+    const uint64_t directory = Number(4, 4);
+    const uint64_t count = Number(directory, 2);
+    for (uint64_t i = 0; i < count && i < 512; ++i) {
+      const uint64_t entry = directory + 2 + 12 * i;
+      if (entry + 12 > size_) break;
+      const int tag = int(Number(entry, 2));
+      const uint64_t type = Number(entry + 2, 2);
+      const uint64_t values = Number(entry + 4, 4);
+      const int bytes = type == 3 ? 2 : type == 4 ? 4 : 0;  // SHORT or LONG
+      if (bytes == 0 || values > 1 << 20) continue;
+      const uint64_t at = values * bytes <= 4 ? entry + 8 : Number(entry + 8, 4);
+      if (at + values * bytes > size_) continue;
+      std::vector<uint64_t>& list = tags[tag];
+      for (uint64_t v = 0; v < values; ++v) list.push_back(Number(at + v * bytes, bytes));
+    }
+    return tags;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  bool little_ = true;
+};
+
+uint64_t InflatedBytes(const uint8_t* data, size_t size, uint64_t wanted) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return wanted;
+  stream.next_in = const_cast<Bytef*>(data);
+  stream.avail_in = static_cast<uInt>(size);
+  uint8_t sink[16384];
+  uint64_t out = 0;
+  int result = Z_OK;
+  while (result == Z_OK && out < wanted) {
+    stream.next_out = sink;
+    stream.avail_out = sizeof sink;
+    result = inflate(&stream, Z_NO_FLUSH);
+    out += sizeof sink - stream.avail_out;
+    if (result == Z_BUF_ERROR ||
+        (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0)) {
+      break;
+    }
+  }
+  inflateEnd(&stream);
+  return out;
+}
+
+std::string TiffShortfall(const uint8_t* data, size_t size) {
+  const TiffReader tiff(data, size);
+  if (!tiff.Valid()) return "";
+  auto tags = tiff.FirstDirectory();
+  auto one = [&](int tag, uint64_t otherwise) {
+    return tags.count(tag) != 0 && !tags[tag].empty() ? tags[tag][0] : otherwise;
+  };
+  constexpr int kWidth = 256, kHeight = 257, kBits = 258, kCompression = 259, kOffsets = 273,
+                kSamples = 277, kRowsPerStrip = 278, kCounts = 279, kPlanar = 284,
+                kSubsampling = 530;
+  const uint64_t width = one(kWidth, 0), height = one(kHeight, 0);
+  const uint64_t compression = one(kCompression, 1), samples = one(kSamples, 1);
+  const bool deflated = compression == 8 || compression == 32946;
+  if (width == 0 || height == 0 || (compression != 1 && !deflated) || one(kPlanar, 1) != 1 ||
+      tags.count(kOffsets) == 0 || tags.count(kCounts) == 0) {
+    return "";  // tiles, planes and other codings: the decoder checks them itself
+  }
+  if (tags.count(kSubsampling) != 0 && tags[kSubsampling].size() == 2 &&
+      (tags[kSubsampling][0] != 1 || tags[kSubsampling][1] != 1)) {
+    return "";
+  }
+  uint64_t bits = 0;
+  for (uint64_t sample = 0; sample < samples; ++sample) {
+    const auto& list = tags[kBits];
+    bits += list.empty() ? 1 : list[std::min<size_t>(sample, list.size() - 1)];
+  }
+  const uint64_t rowBytes = (width * bits + 7) / 8;
+  const uint64_t rowsPerStrip = std::min(one(kRowsPerStrip, height), height);
+  const auto& offsets = tags[kOffsets];
+  const auto& counts = tags[kCounts];
+  if (rowsPerStrip == 0 || offsets.size() != counts.size() ||
+      offsets.size() != (height + rowsPerStrip - 1) / rowsPerStrip) {
+    return "";
+  }
+  uint64_t rowsHeld = 0;
+  for (size_t strip = 0; strip < offsets.size(); ++strip) {
+    const uint64_t rows = std::min(rowsPerStrip, height - strip * rowsPerStrip);
+    const uint64_t start = std::min<uint64_t>(offsets[strip], size);
+    const uint64_t bytes = std::min<uint64_t>(counts[strip], size - start);
+    const uint64_t held =
+        deflated ? InflatedBytes(data + start, size_t(bytes), rows * rowBytes) : bytes;
+    if (held < rows * rowBytes) {
+      rowsHeld += held / rowBytes;
+      return "its strips hold " + std::to_string(rowsHeld) + " of the " + std::to_string(height) +
+             " rows its header declares";
+    }
+    rowsHeld += rows;
+  }
+  return "";
+}
+
 // WebP: a RIFF file whose "VP8 " chunk holds a VP8 key frame.
 std::string WebpShortfall(const uint8_t* data, size_t size) {
   if (size < 20 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WEBP", 4) != 0) {
@@ -128,6 +255,8 @@ std::string DeclaredPixelsShortfall(AVCodecID codec, const uint8_t* data, size_t
       return WebpShortfall(data, size);
     case AV_CODEC_ID_VP8:
       return Vp8Shortfall(data, size);
+    case AV_CODEC_ID_TIFF:
+      return TiffShortfall(data, size);
     default:
       return "";
   }

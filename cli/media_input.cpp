@@ -10,6 +10,7 @@
 #include "declared_pixels.h"
 #include "frame_layout.h"
 #include "printable_text.h"
+#include "signal_cleanup.h"
 
 namespace vasquil_cli {
 namespace {
@@ -114,6 +115,9 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
     return nullptr;
   }
 
+  // A library's internal check that this file makes fail stops the
+  // process; what reads it is to blame.
+  SetAbortLine(name + ": damaged (ffmpeg's libraries stopped on a failed internal check)");
   std::unique_ptr<MediaInput> input(new MediaInput);
   input->path_ = name;
   input->keepGoing_ = keepGoing;
