@@ -266,11 +266,31 @@ std::string MediaInput::DamagedText() const {
   return path_ + ": damaged or cut short after frame " + std::to_string(framesDecoded_);
 }
 
-bool MediaInput::Damaged(std::string* error, const std::string& why) {
+void MediaInput::CountWholeFrames(int64_t firstDamaged) {
+  firstDamaged = std::min(firstDamaged, watch_.firstDamagedPacket.load());
+  if (!draining_) avcodec_send_packet(decoder_, nullptr);
+  draining_ = true;
+  Frame frame(av_frame_alloc());
+  while (frame && avcodec_receive_frame(decoder_, frame.get()) == 0) {
+    if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) ||
+        frame->reordered_opaque >= firstDamaged) {
+      break;
+    }
+    ++framesDecoded_;
+    av_frame_unref(frame.get());
+  }
+}
+
+bool MediaInput::Damaged(std::string* error, const std::string& why, int64_t wholeBefore) {
   const int64_t width = watch_.refusedWidth.exchange(0);
   if (width != 0) {
     *error = TooLargeText(width, watch_.refusedHeight.load());
     return true;
+  }
+  if (!keepGoing_ && wholeBefore > 0) {
+    // Frames the decoder still holds (behind its threads, or to be shown
+    // later) may come from packets before the damage; they count as whole.
+    CountWholeFrames(wholeBefore);
   }
   watch_.firstDamagedPacket = ReadingWatch::kNone;
   if (!keepGoing_) {
@@ -349,14 +369,16 @@ MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
       ++framesDecoded_;
       return Step::kFrame;
     }
-    if (logged && result != AVERROR(EAGAIN) && Damaged(error)) return Step::kFailed;
+    if (logged && result != AVERROR(EAGAIN) && Damaged(error, "", ReadingWatch::kNone)) {
+      return Step::kFailed;
+    }
     if (result == AVERROR_EOF) {
       ended_ = true;
       return CheckWhole(error) ? Step::kEnd : Step::kFailed;
     }
     if (result != AVERROR(EAGAIN)) {
       if (result == AVERROR(ENOMEM)) return outOfMemory();
-      if (!logged && Damaged(error)) return Step::kFailed;
+      if (!logged && Damaged(error, "", ReadingWatch::kNone)) return Step::kFailed;
       continue;
     }
     if (draining_) {
@@ -371,7 +393,7 @@ MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
     }
     if (result < 0) {
       if (result == AVERROR(ENOMEM)) return outOfMemory();
-      if (result != AVERROR_EOF && Damaged(error)) return Step::kFailed;
+      if (result != AVERROR_EOF && Damaged(error, "", packetsSent_)) return Step::kFailed;
       draining_ = true;
       avcodec_send_packet(decoder_, nullptr);
       continue;
@@ -387,7 +409,7 @@ MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
       endSeconds_ = std::max(endSeconds_, end);
     }
     if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
-      if (Damaged(error)) {
+      if (Damaged(error, "", packetsSent_)) {
         av_packet_unref(packet_);
         return Step::kFailed;
       }
@@ -404,7 +426,7 @@ MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
         DeclaredPixelsShortfall(decoder_->codec_id, packet_->data, size_t(packet_->size));
     if (!shortfall.empty()) {
       av_packet_unref(packet_);
-      if (Damaged(error, shortfall)) return Step::kFailed;
+      if (Damaged(error, shortfall, packetsSent_)) return Step::kFailed;
       continue;
     }
     decoder_->reordered_opaque = packetsSent_++;
@@ -412,7 +434,7 @@ MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
     av_packet_unref(packet_);
     if (result < 0 && result != AVERROR(EAGAIN)) {
       if (result == AVERROR(ENOMEM)) return outOfMemory();
-      if (Damaged(error)) return Step::kFailed;
+      if (Damaged(error, "", ReadingWatch::kNone)) return Step::kFailed;
     }
   }
 }

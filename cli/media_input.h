@@ -61,7 +61,11 @@ class MediaInput {
  private:
   MediaInput() = default;
   Step Decode(AVFrame* frame, std::vector<Packet>* others, std::string* error);
-  bool Damaged(std::string* error, const std::string& why = "");
+  // Damage met: with --keep-going counted, else the line in `error`.
+  // `wholeBefore` (when positive): the frames the decoder still holds from
+  // packets before this one are counted as whole first.
+  bool Damaged(std::string* error, const std::string& why = "", int64_t wholeBefore = 0);
+  void CountWholeFrames(int64_t firstDamaged);
   std::string DamagedText() const;
   std::string TooLargeText(int64_t width, int64_t height) const;
   bool CheckWhole(std::string* error);
