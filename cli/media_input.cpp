@@ -445,8 +445,10 @@ std::string MediaInput::LossReport() const {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
   std::string report =
-      path_ + ": damaged; kept going: " + count(framesDecoded_, "frame", "frames") + " cleaned, " +
-      count(damageEvents_, "decoding error", "decoding errors") + " passed over";
+      path_ + ": damaged; kept going: " + count(framesDecoded_, "frame", "frames") + " cleaned";
+  if (damageEvents_ > 0) {
+    report += ", " + count(damageEvents_, "decoding error", "decoding errors") + " passed over";
+  }
   if (framesMissing_ > 0) {
     report += ", " + count(framesMissing_, "frame", "frames") + " of the " +
               std::to_string(videoStream()->nb_frames) + " it states missing";
