@@ -24,12 +24,16 @@
 
 namespace {
 
-// Names for the file: the picture formats the tool documents, one that only
-// its name identifies (TGA), a name ffmpeg would take as a pattern of
-// numbered files, and none at all.
-constexpr const char* kNames[] = {"in.png", "in.jpg", "in.bmp", "in.tga",     "in.tif", "in.webp",
-                                  "in.gif", "in.ppm", "in.mkv", "in%03d.png", "in",     "in.psd",
-                                  "in.hdr", "in.pgm", "in.mp4", "in.dat"};
+// Names for the file: the picture formats that ffmpeg reads and a name
+// alone identifies (TGA) or a signature does, the containers the video
+// seeds come in, a name ffmpeg would take as a pattern of numbered files,
+// and none at all. The seeds' first bytes index this list
+// (fuzz/make-picture-seeds.sh); keep its order.
+constexpr const char* kNames[] = {
+    "in.png", "in.jpg",     "in.bmp", "in.tga", "in.tif", "in.webp", "in.gif", "in.ppm",
+    "in.mkv", "in%03d.png", "in",     "in.psd", "in.hdr", "in.pgm",  "in.mp4", "in.dat",
+    "in.qoi", "in.avi",     "in.mov", "in.y4m", "in.ivf", "in.pam",  "in.pcx", "in.sgi",
+    "in.xwd", "in.dpx",     "in.ras", "in.exr", "in.j2k", "in.pfm",  "in.xbm", "in.jxl"};
 constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
 // Frames beyond this are refused by the reader's own limit or read here
@@ -93,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   if (size == 0) return 0;
   const uint8_t choice = data[0];
-  const std::string path = file->Write(data + 1, size - 1, kNames[choice % kNameCount]);
+  const std::string path = file->Write(data + 1, size - 1, kNames[(choice & 0x7F) % kNameCount]);
   const bool keepGoing = (choice & 0x80) != 0;
 
   std::string error;
