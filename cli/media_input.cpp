@@ -219,7 +219,12 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   input->decoder_->pkt_timebase = context->streams[input->videoIndex_]->time_base;
   input->decoder_->max_pixels = input->maxPixels_;
   input->decoder_->err_recognition = kStrictDecoding;
-  input->decoder_->thread_count = 0;
+  // Each decoding thread holds frames of its own: no more threads than
+  // the memory for frames of this size holds (the container's size; the
+  // first frame's is checked against the same limit).
+  const int64_t pixels = int64_t{std::max(parameters->width, 1)} * std::max(parameters->height, 1);
+  input->decoder_->thread_count =
+      pixels * 16 > input->maxPixels_ ? int(std::max<int64_t>(1, input->maxPixels_ / pixels)) : 0;
   if (WithoutFrameThreads(parameters->codec_id, input->isPicture_)) {
     input->decoder_->thread_type = FF_THREAD_SLICE;
   }
@@ -252,13 +257,13 @@ std::string MediaInput::NoFrameText() const {
 }
 
 std::string MediaInput::TooLargeText(int64_t width, int64_t height) const {
-  const int64_t limit = std::min(maxPixels_ + 1, kFramePixelLimit);
+  // The filter's own limit, or the memory's where that is lower.
+  const std::string limit =
+      FitsInFrame(width, height)
+          ? "the memory holds fewer than " + std::to_string(maxPixels_ + 1) + " pixels"
+          : "fewer than " + std::to_string(kFramePixelLimit) + " pixels";
   return path_ + ": " + std::to_string(width) + "x" + std::to_string(height) +
-         " is too large for a frame (" +
-         (limit == kFramePixelLimit
-              ? "fewer than " + std::to_string(kFramePixelLimit) + " pixels"
-              : "the memory holds fewer than " + std::to_string(limit) + " pixels") +
-         ")";
+         " is too large for a frame (" + limit + ")";
 }
 
 std::string MediaInput::DamagedText() const {

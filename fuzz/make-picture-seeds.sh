@@ -75,6 +75,7 @@ video 8 mkv-magicyuv -c:v magicyuv "$work/g.mkv"
 video 8 mkv-prores -c:v prores_ks "$work/h.mkv"
 video 8 mkv-mpeg2 -c:v mpeg2video "$work/i.mkv"
 # Theora refuses frames as small as the others.
+# Theora refuses frames as small as the others.
 seed 8 mkv-theora -f lavfi -i testsrc2=size=32x32:rate=5 -frames:v 3 -c:v libtheora "$work/j.mkv"
 video 8 mkv-snow -c:v snow "$work/k.mkv"
 video 8 mkv-jpegls -c:v jpegls "$work/m.mkv"
