@@ -29,6 +29,11 @@ struct ReadingWatch {
   std::atomic<int64_t> refusedHeight{0};
   // The packet the demuxer reads next: its errors are counted against it.
   int64_t nextPacket = 0;
+  // The bytes of the decoder's frames alive (on all its threads) and how
+  // many it may hold; whether a frame was refused for that.
+  std::atomic<int64_t> frameBytes{0};
+  int64_t frameByteLimit = INT64_MAX;
+  std::atomic<bool> overFrameBytes{false};
 };
 
 // The decoder's log goes to `watch`. Before each packet is sent, the

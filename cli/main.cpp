@@ -97,7 +97,8 @@ int Run(int argc, char** argv) {
   const bool sideBySide = !commandLine.sideBySide.empty();
   const uint64_t memory = UsableMemory() / 4;
   const auto maxPixels = static_cast<int64_t>(memory / BytesPerJob(1, 1, sideBySide));
-  auto input = MediaInput::Open(commandLine.input, commandLine.keepGoing, maxPixels, &error);
+  auto input = MediaInput::Open(commandLine.input, commandLine.keepGoing, maxPixels,
+                                static_cast<int64_t>(memory), &error);
   if (!input) return Fail(error);
   const AVCodecContext* decoder = input->decoder();
 

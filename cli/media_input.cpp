@@ -91,6 +91,48 @@ const AVInputFormat* FindFormat(AVIOContext* file, const std::string& path,
   return av_find_input_format("image2pipe");
 }
 
+// A frame buffer whose release gives its bytes back to the budget.
+struct BudgetedBytes {
+  ReadingWatch* watch;
+  int64_t bytes;
+  AVBufferRef* buffer;
+};
+
+void ReleaseBudgeted(void* opaque, uint8_t*) {
+  auto* held = static_cast<BudgetedBytes*>(opaque);
+  held->watch->frameBytes -= held->bytes;
+  av_buffer_unref(&held->buffer);
+  delete held;
+}
+
+// The decoder's frames as libavcodec reserves them, but no more at once
+// than the budget holds: however many threads decode, and whatever size
+// the stream turns out to have, a frame past it is refused instead.
+int GetBudgetedBuffer(AVCodecContext* decoder, AVFrame* frame, int flags) {
+  const int result = avcodec_default_get_buffer2(decoder, frame, flags);
+  auto* watch = static_cast<ReadingWatch*>(decoder->opaque);
+  if (result < 0 || watch == nullptr || frame->buf[0] == nullptr) return result;
+  int64_t bytes = 0;
+  for (const AVBufferRef* buffer : frame->buf) bytes += buffer != nullptr ? buffer->size : 0;
+  if (watch->frameBytes.fetch_add(bytes) + bytes > watch->frameByteLimit) {
+    watch->frameBytes -= bytes;
+    watch->overFrameBytes = true;
+    av_frame_unref(frame);
+    return AVERROR(ENOMEM);
+  }
+  auto* held = new BudgetedBytes{watch, bytes, frame->buf[0]};
+  frame->buf[0] =
+      av_buffer_create(held->buffer->data, held->buffer->size, ReleaseBudgeted, held, 0);
+  if (frame->buf[0] == nullptr) {
+    frame->buf[0] = held->buffer;
+    watch->frameBytes -= bytes;
+    delete held;
+    av_frame_unref(frame);
+    return AVERROR(ENOMEM);
+  }
+  return 0;
+}
+
 }  // namespace
 
 MediaInput::~MediaInput() {
@@ -102,7 +144,8 @@ MediaInput::~MediaInput() {
 }
 
 std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepGoing,
-                                             int64_t maxPixels, std::string* error) {
+                                             int64_t maxPixels, int64_t frameBytes,
+                                             std::string* error) {
   const std::string name = Printable(path);
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
@@ -122,6 +165,7 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   input->path_ = name;
   input->keepGoing_ = keepGoing;
   input->maxPixels_ = std::min(maxPixels, kFramePixelLimit - 1);
+  input->watch_.frameByteLimit = frameBytes;
 
   // The file protocol alone, and the name as it is: "file:" stops a name
   // such as "http:x" or "concat:a|b" from being taken as another protocol.
@@ -229,6 +273,7 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
     input->decoder_->thread_type = FF_THREAD_SLICE;
   }
   WatchDecoder(input->decoder_, &input->watch_);
+  input->decoder_->get_buffer2 = GetBudgetedBuffer;
   result = avcodec_open2(input->decoder_, codec, nullptr);
   if (result < 0) {
     *error = name + ": cannot decode its " + avcodec_get_name(parameters->codec_id) + " video (" +
@@ -286,10 +331,22 @@ void MediaInput::CountWholeFrames(int64_t firstDamaged) {
   }
 }
 
+std::string MediaInput::OutOfMemoryText() const {
+  return path_ + ": out of memory while decoding frame " + std::to_string(framesDecoded_ + 1) +
+         (watch_.overFrameBytes ? " (its decoder's frames would pass " +
+                                      std::to_string(watch_.frameByteLimit >> 20) + " MiB)"
+                                : "");
+}
+
 bool MediaInput::Damaged(std::string* error, const std::string& why, int64_t wholeBefore) {
   const int64_t width = watch_.refusedWidth.exchange(0);
   if (width != 0) {
     *error = TooLargeText(width, watch_.refusedHeight.load());
+    return true;
+  }
+  // Decoders report a refused frame as they please; the budget knows.
+  if (watch_.overFrameBytes) {
+    *error = OutOfMemoryText();
     return true;
   }
   if (!keepGoing_ && wholeBefore > 0) {
@@ -349,7 +406,7 @@ MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others, s
 MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
                                     std::string* error) {
   auto outOfMemory = [&] {
-    *error = path_ + ": out of memory while decoding frame " + std::to_string(framesDecoded_ + 1);
+    *error = OutOfMemoryText();
     return Step::kFailed;
   };
   for (;;) {

@@ -31,11 +31,13 @@ using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
 class MediaInput {
  public:
   // `keepGoing`: decoding errors are counted and skipped instead of ending
-  // the run. `maxPixels`: the largest frame the run has memory for. The
+  // the run. `maxPixels`: the largest frame the run has memory for;
+  // `frameBytes`: what the decoder's frames may hold at once. The
   // first frame is decoded here, so that the decoder's size is the one its
   // frames have. On failure `error` names the file and says why.
   static std::unique_ptr<MediaInput> Open(const std::string& path, bool keepGoing,
-                                          int64_t maxPixels, std::string* error);
+                                          int64_t maxPixels, int64_t frameBytes,
+                                          std::string* error);
   ~MediaInput();
   MediaInput(const MediaInput&) = delete;
   MediaInput& operator=(const MediaInput&) = delete;
@@ -68,6 +70,7 @@ class MediaInput {
   void CountWholeFrames(int64_t firstDamaged);
   std::string DamagedText() const;
   std::string TooLargeText(int64_t width, int64_t height) const;
+  std::string OutOfMemoryText() const;
   bool CheckWhole(std::string* error);
 
   std::string path_;

@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool keepGoing = (choice & 0x80) != 0;
 
   std::string error;
-  auto input = vasquil_cli::MediaInput::Open(path, keepGoing, kLargestFrame, &error);
+  auto input =
+      vasquil_cli::MediaInput::Open(path, keepGoing, kLargestFrame, kLargestFrame * 8, &error);
   if (!input) {
     Require(!error.empty(), "a refusal without a reason");
     return 0;
