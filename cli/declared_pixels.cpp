@@ -224,6 +224,22 @@ std::string TiffShortfall(const uint8_t* data, size_t size) {
   return "";
 }
 
+// GIF: a screen that the first frame's image paints and the background
+// fills. An LZW code of 12 bits paints at most 4096 pixels (2731 a byte),
+// so a screen of many
+// more pixels than the data could paint is a picture made of nothing;
+// such screens are refused only where they would take a great deal of
+// memory (from 16 million pixels), so that small images on a larger
+// screen still pass.
+std::string GifShortfall(const uint8_t* data, size_t size) {
+  if (size < 10 || std::memcmp(data, "GIF8", 4) != 0) return "";
+  const uint64_t width = data[6] | data[7] << 8, height = data[8] | data[9] << 8;
+  constexpr uint64_t kLargeScreen = uint64_t{1} << 24, kMostPixelsPerByte = 2731;
+  if (width * height < kLargeScreen || width * height <= kMostPixelsPerByte * size) return "";
+  return "its " + std::to_string(size) + " bytes cannot paint the " + Size(width, height) +
+         " screen its header declares";
+}
+
 // WebP: a RIFF file whose "VP8 " chunk holds a VP8 key frame.
 std::string WebpShortfall(const uint8_t* data, size_t size) {
   if (size < 20 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WEBP", 4) != 0) {
@@ -257,6 +273,8 @@ std::string DeclaredPixelsShortfall(AVCodecID codec, const uint8_t* data, size_t
       return Vp8Shortfall(data, size);
     case AV_CODEC_ID_TIFF:
       return TiffShortfall(data, size);
+    case AV_CODEC_ID_GIF:
+      return GifShortfall(data, size);
     default:
       return "";
   }

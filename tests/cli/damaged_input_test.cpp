@@ -196,6 +196,13 @@ TEST_F(DamagedInput, HeaderBombsAreRefusedWithinBoundedMemory) {
   PutLittleEndian16(&webp, keyFrame + 5, 16000);
   WriteBytes(Path("bomb.webp"), webp);
 
+  // A GIF whose screen is 11000 x 11000 pixels: the background fills what
+  // its 64 x 48 image leaves.
+  std::string gif = Made("a.gif", With({"-frames:v", "1", "-pix_fmt", "pal8"}));
+  PutLittleEndian16(&gif, 6, 11000);
+  PutLittleEndian16(&gif, 8, 11000);
+  WriteBytes(Path("bomb.gif"), gif);
+
   // VP9 frames in IVF, whose file header still says 64x48: the first key
   // frame's size fields (16 bits each, from bit 36 of a profile 0 frame).
   const std::string ivf = Made("a.ivf", With({"-frames:v", "3", "-c:v", "libvpx-vp9"}));
@@ -213,6 +220,7 @@ TEST_F(DamagedInput, HeaderBombsAreRefusedWithinBoundedMemory) {
            std::to_string(LittleEndian(webp, keyFrame - 7, 4)) +
            " bytes cannot hold the 16000x16000 picture its header declares)",
        "out.png"},
+      {"bomb.gif", 1, "bomb.gif: damaged or cut short after frame 0 (its "},
       // Not the encoder's refusal: the input's frame is too large.
       {"huge.ivf", 1, "huge.ivf: 16384x16384 is too large for a frame"},
       {"bomb.ivf", 1, "bomb.ivf: damaged or cut short after frame 0"},
@@ -243,7 +251,9 @@ TEST_F(DamagedInput, ContainersShortOfTheirStatedFrames) {
 
   // The same frame on one processor, two and all: frame threads return
   // each frame's result in order, and those still held count.
-  for (const char* processors : {"0", "0-1", "0-15"}) {
+  const unsigned last = std::max(1u, std::thread::hardware_concurrency()) - 1;
+  for (const std::string& processors :
+       {std::string("0"), "0-" + std::to_string(std::min(last, 1u)), "0-" + std::to_string(last)}) {
     const auto run = RunProgram(
         "taskset", {"-c", processors, VASQUIL_PROGRAM_PATH, Path("table.mp4"), Path("again.mkv")});
     EXPECT_EQ(run.errors,
@@ -264,31 +274,39 @@ TEST_F(DamagedInput, KeepGoingSaysWhatWasLost) {
   EXPECT_EQ(vasquil_test::DecodedFrames(Path("kept.mkv"), 64, 48).size(), 20u);
 }
 
-// SIGABRT, which a library raises when one of its checks fails, removes the
-// temporary files and ends with one line that blames the input.
-TEST_F(DamagedInput, AbortRemovesTheTemporaryFilesAndSaysWhy) {
+// A signal removes the temporary files and ends with one line; SIGABRT,
+// which a library raises when one of its checks fails, blames the input.
+TEST_F(DamagedInput, SignalsRemoveTheTemporaryFilesAndSayWhy) {
   Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-t", "60", "-c:v",
           "libx264", "-preset", "ultrafast", Path("in.mkv")});
-  vasquil_cli::ChildProcess::StartFailure failure;
-  std::string error;
-  auto child = vasquil_cli::ChildProcess::Start(
-      {VASQUIL_PROGRAM_PATH, Path("in.mkv"), Path("out.mkv"), "--jobs", "2"}, {}, &failure, &error);
-  ASSERT_TRUE(child) << error;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (bool started = false; !started && std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    for (const std::string& name : FilesIn(folder_)) {
-      if (name.find(".partial-") != std::string::npos && fs::file_size(Path(name)) > 20000) {
-        started = true;
+  const std::pair<int, std::string> cases[] = {
+      {SIGABRT,
+       Path("in.mkv") + ": damaged (ffmpeg's libraries stopped on a failed internal check)"},
+      {SIGINT, "stopped by SIGINT; no output written"},
+      {SIGTERM, "stopped by SIGTERM; no output written"},
+      {SIGHUP, "stopped by SIGHUP; no output written"},
+  };
+  for (const auto& [signal, line] : cases) {
+    vasquil_cli::ChildProcess::StartFailure failure;
+    std::string error;
+    auto child = vasquil_cli::ChildProcess::Start(
+        {VASQUIL_PROGRAM_PATH, Path("in.mkv"), Path("out.mkv"), "--jobs", "2"}, {}, &failure,
+        &error);
+    ASSERT_TRUE(child) << error;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (bool started = false; !started && std::chrono::steady_clock::now() < deadline;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      for (const std::string& name : FilesIn(folder_)) {
+        if (name.find(".partial-") != std::string::npos && fs::file_size(Path(name)) > 20000) {
+          started = true;
+        }
       }
     }
+    child->Signal(signal);
+    EXPECT_EQ(child->Wait(), 128 + signal);
+    EXPECT_EQ(child->errorOutput(), "vasquil: " + line + "\n");
+    EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"in.mkv"});
   }
-  child->Signal(SIGABRT);
-  EXPECT_EQ(child->Wait(), 128 + SIGABRT);
-  EXPECT_EQ(child->errorOutput(),
-            "vasquil: " + Path("in.mkv") +
-                ": damaged (ffmpeg's libraries stopped on a failed internal check)\n");
-  EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"in.mkv"});
 }
 
 }  // namespace
