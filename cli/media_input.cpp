@@ -213,10 +213,12 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
                       std::strcmp(context->iformat->name, "image2pipe") == 0;
 
   // The probe decodes a little: with the frame limit, so that a header that
-  // declares a huge picture is refused before its memory is reserved.
+  // declares a huge picture is refused before its memory is reserved, and
+  // on one thread.
   std::vector<AVDictionary*> probeOptions(context->nb_streams, nullptr);
   for (AVDictionary*& options : probeOptions) {
     av_dict_set_int(&options, "max_pixels", input->maxPixels_, 0);
+    av_dict_set_int(&options, "threads", 1, 0);
   }
   result = avformat_find_stream_info(context, probeOptions.data());
   for (AVDictionary*& options : probeOptions) av_dict_free(&options);
