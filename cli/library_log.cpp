@@ -1,5 +1,8 @@
 #include "library_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -119,6 +122,21 @@ void CaptureLibraryLog() {
 
 void WatchDecoder(AVCodecContext* decoder, ReadingWatch* watch) {
   decoder->opaque = watch;
+}
+
+ErrorStreamSilenced::ErrorStreamSilenced(bool silence) {
+  if (!silence) return;
+  std::fflush(stderr);
+  const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  saved_ = nothing >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+  if (saved_ >= 0) dup2(nothing, STDERR_FILENO);
+  if (nothing >= 0) close(nothing);
+}
+
+ErrorStreamSilenced::~ErrorStreamSilenced() {
+  if (saved_ < 0) return;
+  dup2(saved_, STDERR_FILENO);
+  close(saved_);
 }
 
 DemuxerWatch::DemuxerWatch(ReadingWatch* watch) : previous_(demuxing) {

@@ -53,6 +53,20 @@ class DemuxerWatch {
   ReadingWatch* previous_;
 };
 
+// Some libraries that ffmpeg wraps (libjxl) write to the error stream by
+// themselves, past ffmpeg's log. While one of these lives, what anything
+// writes to the error stream is dropped; the tool's own lines come later.
+class ErrorStreamSilenced {
+ public:
+  explicit ErrorStreamSilenced(bool silence = true);
+  ~ErrorStreamSilenced();
+  ErrorStreamSilenced(const ErrorStreamSilenced&) = delete;
+  ErrorStreamSilenced& operator=(const ErrorStreamSilenced&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 // The last error line a muxer or encoder logged, made printable; empty if none.
 std::string LastWritingError();
 

@@ -220,7 +220,10 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
     av_dict_set_int(&options, "max_pixels", input->maxPixels_, 0);
     av_dict_set_int(&options, "threads", 1, 0);
   }
-  result = avformat_find_stream_info(context, probeOptions.data());
+  {
+    const ErrorStreamSilenced silenced;
+    result = avformat_find_stream_info(context, probeOptions.data());
+  }
   for (AVDictionary*& options : probeOptions) av_dict_free(&options);
   if (input->triedFurtherFiles_) {
     *error = name + ": refers to other files (a playlist or list); give the media file itself";
@@ -255,6 +258,7 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
     *error = name + ": no decoder for its " + avcodec_get_name(parameters->codec_id) + " video";
     return nullptr;
   }
+  input->wrapsLibrary_ = codec->wrapper_name != nullptr;
   input->decoder_ = avcodec_alloc_context3(codec);
   input->packet_ = av_packet_alloc();
   if (input->decoder_ == nullptr || input->packet_ == nullptr) {
@@ -276,7 +280,10 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   }
   WatchDecoder(input->decoder_, &input->watch_);
   input->decoder_->get_buffer2 = GetBudgetedBuffer;
-  result = avcodec_open2(input->decoder_, codec, nullptr);
+  {
+    const ErrorStreamSilenced silenced(input->wrapsLibrary_);
+    result = avcodec_open2(input->decoder_, codec, nullptr);
+  }
   if (result < 0) {
     *error = name + ": cannot decode its " + avcodec_get_name(parameters->codec_id) + " video (" +
              AvErrorText(result) + ")";
@@ -320,6 +327,7 @@ std::string MediaInput::DamagedText() const {
 
 void MediaInput::CountWholeFrames(int64_t firstDamaged) {
   firstDamaged = std::min(firstDamaged, watch_.firstDamagedPacket.load());
+  const ErrorStreamSilenced silenced(wrapsLibrary_);
   if (!draining_) avcodec_send_packet(decoder_, nullptr);
   draining_ = true;
   Frame frame(av_frame_alloc());
@@ -415,7 +423,11 @@ MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
     if (ended_) return Step::kEnd;
     // Frame threads return each packet's result in the packets' order, so
     // the frames counted before a failure are the ones that decoded whole.
-    int result = avcodec_receive_frame(decoder_, frame);
+    int result = 0;
+    {
+      const ErrorStreamSilenced silenced(wrapsLibrary_);
+      result = avcodec_receive_frame(decoder_, frame);
+    }
     // A frame is damaged when its own packet or one before it logged an
     // error: whatever the number of threads, the frames counted before it
     // are the ones that decoded whole.
@@ -459,6 +471,7 @@ MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
       if (result == AVERROR(ENOMEM)) return outOfMemory();
       if (result != AVERROR_EOF && Damaged(error, "", packetsSent_)) return Step::kFailed;
       draining_ = true;
+      const ErrorStreamSilenced silenced(wrapsLibrary_);
       avcodec_send_packet(decoder_, nullptr);
       continue;
     }
@@ -494,7 +507,10 @@ MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
       continue;
     }
     decoder_->reordered_opaque = packetsSent_++;
-    result = avcodec_send_packet(decoder_, packet_);
+    {
+      const ErrorStreamSilenced silenced(wrapsLibrary_);
+      result = avcodec_send_packet(decoder_, packet_);
+    }
     av_packet_unref(packet_);
     if (result < 0 && result != AVERROR(EAGAIN)) {
       if (result == AVERROR(ENOMEM)) return outOfMemory();

@@ -169,7 +169,14 @@ TEST_F(DamagedInput, PicturesShortOfTheirDeclaredPixels) {
   const std::string ppm = Made("a.ppm", With({"-frames:v", "1"}));
   WriteBytes(Path("wrap.ppm"), "P6\n4294967360 48\n255\n" + ppm.substr(Find(ppm, "255\n") + 4));
 
+  // A JPEG XL with bytes changed in the middle: libjxl, which decodes it,
+  // prints its failures to the error stream by itself.
+  std::string jxl = Made("a.jxl", With({"-frames:v", "1", "-c:v", "libjxl"}));
+  for (size_t i = jxl.size() / 2; i < jxl.size() / 2 + 20; ++i) jxl[i] ^= 0x55;
+  WriteBytes(Path("changed.jxl"), jxl);
+
   Refuse({
+      {"changed.jxl", 1, "changed.jxl: damaged or cut short", "out.png"},
       {"alpha.webp", 1, "alpha.webp: damaged or cut short", "out.png"},
       {"strip-raw.tif", 1, "strip-raw.tif: damaged or cut short (its strips hold 45 of the 48 rows",
        "out.png"},
