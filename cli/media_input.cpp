@@ -50,6 +50,9 @@ std::string Seconds(double seconds) {
 // such as TGA that only their name tells apart. The demuxers that read one
 // picture by its content are named after the codec or its MIME subtype.
 bool HasSignature(AVCodecID codec) {
+  // ffmpeg 5.1's PAM demuxer looks for a digit after "P7", where a PAM file
+  // has "WIDTH": only the name tells a PAM file apart.
+  if (codec == AV_CODEC_ID_PAM) return false;
   std::vector<std::string> names = {avcodec_get_name(codec)};
   const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
   if (descriptor != nullptr && descriptor->mime_types != nullptr) {
@@ -305,8 +308,11 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
 }
 
 std::string MediaInput::NoFrameText() const {
-  if (damageEvents_ > 0 || framesMissing_ > 0)
+  // A picture file is one picture; a video may be empty.
+  if (isPicture_) return DamagedText();
+  if (damageEvents_ > 0 || framesMissing_ > 0) {
     return path_ + ": damaged or cut short; no frame decodes";
+  }
   return path_ + ": holds no frame";
 }
 

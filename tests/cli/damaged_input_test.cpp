@@ -189,6 +189,44 @@ TEST_F(DamagedInput, PicturesShortOfTheirDeclaredPixels) {
   });
 }
 
+// The checks that refuse the files above pass whole files of the same
+// formats, large pictures among them.
+TEST_F(DamagedInput, WholeFilesOfTheCheckedFormatsPass) {
+  const std::vector<std::string> large = {
+      "-f", "lavfi", "-i", "testsrc2=size=1200x900:rate=25", "-frames:v", "1"};
+  const std::vector<std::string> plain = {"-f",        "lavfi", "-i", "color=c=gray:size=4100x4100",
+                                          "-frames:v", "1"};
+  struct Whole {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  const Whole cases[] = {
+      {"a.qoi", With({"-frames:v", "1"}), "out.png"},
+      {"large.qoi", large, "out.png"},
+      {"a.ppm", With({"-frames:v", "1"}), "out.png"},
+      {"a.pam", With({"-frames:v", "1", "-pix_fmt", "rgba"}), "out.png"},
+      {"raw.tif", With({"-frames:v", "1", "-pix_fmt", "rgb24", "-compression_algo", "raw"}),
+       "out.png"},
+      {"deflate.tif", With({"-frames:v", "1", "-pix_fmt", "rgb24", "-compression_algo", "deflate"}),
+       "out.png"},
+      {"lossy.webp", With({"-frames:v", "1", "-c:v", "libwebp", "-lossless", "0"}), "out.png"},
+      {"plain.webp", plain, "out.png"},
+      // A screen of 16 million pixels of one colour: a few kilobytes.
+      {"plain.gif",
+       {"-f", "lavfi", "-i", "color=c=gray:size=4100x4100", "-frames:v", "1", "-pix_fmt", "pal8"},
+       "out.png"},
+      {"vp8.webm", With({"-frames:v", "10", "-c:v", "libvpx"}), "out.mkv"},
+  };
+  for (const Whole& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(Path(c.name), Made(c.name, c.arguments));
+    const auto run = RunVasquil({Path(c.name), Path(c.output)});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
 // Headers that declare pictures far larger than their data: refused before
 // the decoder reserves their frames.
 TEST_F(DamagedInput, HeaderBombsAreRefusedWithinBoundedMemory) {
