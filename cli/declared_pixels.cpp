@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <vector>
@@ -240,6 +241,69 @@ std::string GifShortfall(const uint8_t* data, size_t size) {
          " screen its header declares";
 }
 
+// Sun raster: a 32-byte header, a colour map, then rows padded to 16 bits
+// or their run-length code, whose length the header states.
+std::string SunRasterShortfall(const uint8_t* data, size_t size) {
+  if (size < 32 || BigEndian32(data) != 0x59A66A95) return "";
+  const uint64_t width = BigEndian32(data + 4), height = BigEndian32(data + 8);
+  const uint64_t depth = BigEndian32(data + 12), length = BigEndian32(data + 16);
+  const uint64_t type = BigEndian32(data + 20), mapBytes = BigEndian32(data + 28);
+  constexpr uint64_t kRunLength = 2;
+  if (width == 0 || height == 0 || depth == 0) return "";
+  const uint64_t held = size - std::min<uint64_t>(size, 32 + mapBytes);
+  if (type == kRunLength) {
+    if (held >= length) return "";
+    return "its data holds " + std::to_string(held) + " of the " + std::to_string(length) +
+           " bytes its header declares";
+  }
+  const uint64_t rowBytes = (width * depth + 15) / 16 * 2;
+  if (held >= rowBytes * height) return "";
+  return "its data holds " + std::to_string(held / rowBytes) + " of the " + std::to_string(height) +
+         " rows its header declares";
+}
+
+// OpenEXR (scan lines): after the header's attributes, a table with the
+// place of every chunk of lines; each chunk must lie within the file.
+std::string ExrShortfall(const uint8_t* data, size_t size) {
+  if (size < 8 || LittleEndian32(data) != 20000630) return "";
+  size_t at = 8;
+  int64_t top = 0, bottom = -1;
+  int compression = -1;
+  while (at < size && data[at] != 0) {
+    const auto* name = reinterpret_cast<const char*>(data + at);
+    const size_t nameEnd = std::find(data + at, data + size, 0) - data;
+    const size_t typeEnd = std::find(data + std::min(nameEnd + 1, size), data + size, 0) - data;
+    if (typeEnd + 5 > size) return "";
+    const uint64_t bytes = LittleEndian32(data + typeEnd + 1);
+    const size_t value = typeEnd + 5;
+    if (value + bytes > size) return "";
+    if (std::strcmp(name, "tiles") == 0) return "";  // tiles: the decoder checks them
+    if (std::strcmp(name, "compression") == 0 && bytes == 1) compression = data[value];
+    if (std::strcmp(name, "dataWindow") == 0 && bytes == 16) {
+      top = int32_t(LittleEndian32(data + value + 4));
+      bottom = int32_t(LittleEndian32(data + value + 12));
+    }
+    at = value + bytes;
+  }
+  // Lines a chunk: no compression, RLE and ZIPS 1; ZIP and PXR24 16; PIZ,
+  // B44 and B44A, DWAA 32; DWAB 256.
+  constexpr int kLines[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
+  if (compression < 0 || compression >= int(std::size(kLines)) || bottom < top) return "";
+  const uint64_t height = uint64_t(bottom - top + 1);
+  const uint64_t chunks = (height + kLines[compression] - 1) / kLines[compression];
+  const size_t table = at + 1;
+  if (table + chunks * 8 > size) return "its offset table is cut short";
+  for (uint64_t chunk = 0; chunk < chunks; ++chunk) {
+    const uint64_t place = uint64_t{LittleEndian32(data + table + chunk * 8)} |
+                           uint64_t{LittleEndian32(data + table + chunk * 8 + 4)} << 32;
+    if (place > size - 8 || place + 8 + LittleEndian32(data + place + 4) > size) {
+      return "its data holds " + std::to_string(chunk) + " of the " + std::to_string(chunks) +
+             " chunks of lines its header declares";
+    }
+  }
+  return "";
+}
+
 // WebP: a RIFF file whose "VP8 " chunk holds a VP8 key frame.
 std::string WebpShortfall(const uint8_t* data, size_t size) {
   if (size < 20 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WEBP", 4) != 0) {
@@ -275,6 +339,10 @@ std::string DeclaredPixelsShortfall(AVCodecID codec, const uint8_t* data, size_t
       return TiffShortfall(data, size);
     case AV_CODEC_ID_GIF:
       return GifShortfall(data, size);
+    case AV_CODEC_ID_SUNRAST:
+      return SunRasterShortfall(data, size);
+    case AV_CODEC_ID_EXR:
+      return ExrShortfall(data, size);
     default:
       return "";
   }

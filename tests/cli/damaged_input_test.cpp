@@ -169,6 +169,12 @@ TEST_F(DamagedInput, PicturesShortOfTheirDeclaredPixels) {
   const std::string ppm = Made("a.ppm", With({"-frames:v", "1"}));
   WriteBytes(Path("wrap.ppm"), "P6\n4294967360 48\n255\n" + ppm.substr(Find(ppm, "255\n") + 4));
 
+  // A run-length Sun raster and a ZIP-coded OpenEXR cut at two thirds.
+  for (const char* name : {"cut.ras", "cut.exr"}) {
+    const std::string whole =
+        Made(name, With({"-frames:v", "1", "-pix_fmt", name[5] == 'r' ? "bgr24" : "gbrpf32le"}));
+    WriteBytes(Path(name), whole.substr(0, whole.size() * 2 / 3));
+  }
   // A JPEG XL with bytes changed in the middle: libjxl, which decodes it,
   // prints its failures to the error stream by itself.
   std::string jxl = Made("a.jxl", With({"-frames:v", "1", "-c:v", "libjxl"}));
@@ -177,6 +183,9 @@ TEST_F(DamagedInput, PicturesShortOfTheirDeclaredPixels) {
 
   Refuse({
       {"changed.jxl", 1, "changed.jxl: damaged or cut short", "out.png"},
+      {"cut.ras", 1, "cut.ras: damaged or cut short (its data holds ", "out.png"},
+      {"cut.exr", 1, "cut.exr: damaged or cut short (its data holds 31 of the 48 chunks",
+       "out.png"},
       {"alpha.webp", 1, "alpha.webp: damaged or cut short", "out.png"},
       {"strip-raw.tif", 1, "strip-raw.tif: damaged or cut short (its strips hold 45 of the 48 rows",
        "out.png"},
@@ -200,6 +209,7 @@ TEST_F(DamagedInput, WholeFilesOfTheCheckedFormatsPass) {
     std::string name;
     std::vector<std::string> arguments;
     std::string output;
+    bool deep = false;  // said to be cleaned at 8 bits
   };
   const Whole cases[] = {
       {"a.qoi", With({"-frames:v", "1"}), "out.png"},
@@ -217,13 +227,19 @@ TEST_F(DamagedInput, WholeFilesOfTheCheckedFormatsPass) {
        {"-f", "lavfi", "-i", "color=c=gray:size=4100x4100", "-frames:v", "1", "-pix_fmt", "pal8"},
        "out.png"},
       {"vp8.webm", With({"-frames:v", "10", "-c:v", "libvpx"}), "out.mkv"},
+      {"rle.ras", With({"-frames:v", "1", "-pix_fmt", "bgr24"}), "out.png"},
+      {"raw.ras", With({"-frames:v", "1", "-pix_fmt", "bgr24", "-rle", "0"}), "out.png"},
+      {"zip.exr", With({"-frames:v", "1", "-pix_fmt", "gbrpf32le", "-compression", "zip16"}),
+       "out.png", true},
   };
   for (const Whole& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(Path(c.name), Made(c.name, c.arguments));
     const auto run = RunVasquil({Path(c.name), Path(c.output)});
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.errors, c.deep ? "vasquil: " + Path(c.name) +
+                                       ": more than 8 bits per channel; cleaned at 8 bits\n"
+                                 : "");
   }
 }
 
