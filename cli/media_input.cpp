@@ -293,6 +293,14 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
     return nullptr;
   }
 
+  // What the demuxer found wrong while reading the header and probing (a
+  // missing index, say) names no packet: the file is damaged, but its
+  // frames are whole up to where their own reading fails. (A picture is
+  // its one frame.)
+  if (!input->isPicture_ &&
+      input->watch_.firstDamagedPacket.exchange(ReadingWatch::kNone) != ReadingWatch::kNone) {
+    input->headerDamaged_ = true;
+  }
   input->first_.reset(av_frame_alloc());
   if (!input->first_) {
     *error = name + ": out of memory";
@@ -380,6 +388,14 @@ bool MediaInput::Damaged(std::string* error, const std::string& why, int64_t who
 }
 
 bool MediaInput::CheckWhole(std::string* error) {
+  if (headerDamaged_) {
+    headerDamaged_ = false;
+    if (!keepGoing_) {
+      *error = DamagedText();
+      return false;
+    }
+    ++damageEvents_;
+  }
   if (isPicture_) return true;
   // Where the container counts the frames, each must have come.
   const int64_t statedFrames = videoStream()->nb_frames;

@@ -80,8 +80,9 @@ class MediaInput {
   AVCodecContext* decoder_ = nullptr;
   AVPacket* packet_ = nullptr;
   ReadingWatch watch_;
-  int64_t packetsSent_ = 0;    // video packets sent to the decoder
-  bool wrapsLibrary_ = false;  // the decoder is another library's
+  int64_t packetsSent_ = 0;     // video packets sent to the decoder
+  bool wrapsLibrary_ = false;   // the decoder is another library's
+  bool headerDamaged_ = false;  // the demuxer complained before the first packet
   int64_t maxPixels_ = 0;
   Frame first_;                      // decoded by Open, handed out by the first Next
   std::vector<Packet> firstOthers_;  // the packets of other streams read before it
