@@ -300,6 +300,10 @@ TEST_F(DamagedInput, ContainersShortOfTheirStatedFrames) {
   PutBigEndian32(&mp4, sizes + 4 * 20, 0x7FFFFF);
   WriteBytes(Path("table.mp4"), mp4);
 
+  // A NUT cut short: its index, which the demuxer misses, was at the end.
+  const std::string nut = Made("a.nut", With({"-frames:v", "50", "-c:v", "ffv1"}));
+  WriteBytes(Path("cut.nut"), nut.substr(0, nut.size() * 3 / 5));
+
   // A Y4M header without its frames.
   const std::string y4m = Made("a.y4m", With({"-frames:v", "1"}));
   WriteBytes(Path("header.y4m"), y4m.substr(0, y4m.find('\n') + 1));
@@ -308,6 +312,7 @@ TEST_F(DamagedInput, ContainersShortOfTheirStatedFrames) {
       {"cut.avi", 1, "cut.avi: damaged or cut short after frame 20 (it states 50 frames)"},
       {"table.mp4", 1, "table.mp4: damaged or cut short after frame 20"},
       {"header.y4m", 1, "header.y4m: holds no frame"},
+      {"cut.nut", 1, "cut.nut: damaged or cut short after frame 31\n"},
   });
 
   // The same frame on one processor, two and all: frame threads return
