@@ -74,10 +74,12 @@ std::string NetpbmShortfall(const uint8_t* data, size_t size) {
     while (at < size && std::isdigit(data[at])) {
       value = value * 10 + uint64_t(data[at] - '0');
       if (value > uint64_t{std::numeric_limits<int32_t>::max()}) {
-        return "its header declares a " + std::string(names[n]) + " of " +
-               std::string(reinterpret_cast<const char*>(data + start),
-                           std::min<size_t>(at + 1 - start, 20)) +
-               (at + 1 - start > 20 ? "..." : "") + ", more than a picture can have";
+        size_t end = at;
+        while (end < size && std::isdigit(data[end])) ++end;
+        const std::string digits(reinterpret_cast<const char*>(data + start),
+                                 std::min<size_t>(end - start, 20));
+        return "its header declares a " + std::string(names[n]) + " of " + digits +
+               (end - start > 20 ? "..." : "") + ", more than a picture can have";
       }
       ++at;
     }
