@@ -350,11 +350,11 @@ TEST_F(DamagedInput, HeaderBombsAreRefusedWithinBoundedMemory) {
     WriteBytes(Path(name), bytes);
   }
   // H.264 frames of 64 x 48 pixels behind parameters that declare
-  // 11008 x 11008, in MKV.
-  WriteBytes(Path("bomb.h264"),
-             H264WithSide(Made("a.h264", With({"-frames:v", "10", "-c:v", "libx264", "-profile:v",
-                                               "baseline", "-bsf:v", "h264_mp4toannexb"})),
-                          11008));
+  // 11008 x 11008, in MKV, and 16384 x 16384, too large for libavcodec.
+  const std::string h264 = Made("a.h264", With({"-frames:v", "10", "-c:v", "libx264", "-profile:v",
+                                                "baseline", "-bsf:v", "h264_mp4toannexb"}));
+  WriteBytes(Path("bomb.h264"), H264WithSide(h264, 11008));
+  WriteBytes(Path("huge.h264"), H264WithSide(h264, 16384));
   Ffmpeg({"ffmpeg", "-i", Path("bomb.h264"), "-c", "copy", Path("bomb.mkv")});
   EXPECT_EQ(vasquil_test::Ffmpeg({"ffprobe", "-v", "error", "-show_entries", "stream=width,height",
                                   "-of", "csv=p=0", Path("bomb.mkv")}),
@@ -363,6 +363,7 @@ TEST_F(DamagedInput, HeaderBombsAreRefusedWithinBoundedMemory) {
 
   Refuse({
       {"bomb.mkv", 1, "bomb.mkv: damaged or cut short after frame 0"},
+      {"huge.h264", 1, "huge.h264: 16384x16384 is too large for a frame"},
       {"bomb.qoi", 1, "bomb.qoi: damaged or cut short (its data holds", "out.png"},
       {"bomb.webp", 1,
        "bomb.webp: damaged or cut short (its " +
