@@ -168,7 +168,7 @@ size_t AviChunk(const std::string& avi, int n) {
 struct Damaged {
   std::string name;  // the input, in the folder
   int status;        // the exit status
-  std::string says;  // after "vasquil: FOLDER/"
+  std::string says;  // how its line starts, after "vasquil: FOLDER/"
   std::string output = "out.mkv";
 };
 
@@ -189,20 +189,19 @@ class DamagedInput : public testing::Test {
     return bytes;
   }
 
-  void Refuse(const std::vector<Damaged>& cases, const std::vector<std::string>& extra = {}) {
+  void Refuse(const std::vector<Damaged>& cases) {
     WriteBytes(Path("out.mkv"), "an earlier video");
     WriteBytes(Path("out.png"), "an earlier picture");
     const auto before = FilesIn(folder_);
     for (const Damaged& c : cases) {
       SCOPED_TRACE(c.name);
-      std::vector<std::string> arguments = {Path(c.name), Path(c.output)};
-      arguments.insert(arguments.end(), extra.begin(), extra.end());
-      const auto run = RunVasquil(arguments);
+      const auto run = RunVasquil({Path(c.name), Path(c.output)});
       EXPECT_EQ(run.status, c.status) << run.errors;
       // One line that starts with the input's name.
       EXPECT_EQ(run.errors.rfind("vasquil: " + Path(c.says), 0), 0u) << run.errors;
       EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
       EXPECT_EQ(FilesIn(folder_), before);
+      EXPECT_GT(run.peakResidentBytes, 0);  // measured at all
       EXPECT_LT(run.peakResidentBytes, kPeakBytesBound);
     }
     EXPECT_EQ(ReadBytes(Path("out.mkv")), "an earlier video");
