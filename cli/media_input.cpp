@@ -387,6 +387,11 @@ bool MediaInput::Damaged(std::string* error, const std::string& why, int64_t who
   return false;
 }
 
+void MediaInput::EndReading() {
+  ended_ = true;
+  SetAbortLine("");  // what aborts from now on is not the reading
+}
+
 bool MediaInput::CheckWhole(std::string* error) {
   if (headerDamaged_) {
     headerDamaged_ = false;
@@ -426,6 +431,9 @@ bool MediaInput::CheckWhole(std::string* error) {
 
 MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others, std::string* error) {
   if (first_) {
+    // A picture is read once its frame is out: what aborts later is not
+    // the reading.
+    if (isPicture_) SetAbortLine("");
     av_frame_move_ref(frame, first_.get());
     first_.reset();
     for (Packet& packet : firstOthers_) others->push_back(std::move(packet));
@@ -471,7 +479,7 @@ MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
       return Step::kFailed;
     }
     if (result == AVERROR_EOF) {
-      ended_ = true;
+      EndReading();
       return CheckWhole(error) ? Step::kEnd : Step::kFailed;
     }
     if (result != AVERROR(EAGAIN)) {
@@ -480,7 +488,7 @@ MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
       continue;
     }
     if (draining_) {
-      ended_ = true;
+      EndReading();
       return CheckWhole(error) ? Step::kEnd : Step::kFailed;
     }
 

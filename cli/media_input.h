@@ -71,6 +71,7 @@ class MediaInput {
   std::string DamagedText() const;
   std::string TooLargeText(int64_t width, int64_t height) const;
   std::string OutOfMemoryText() const;
+  void EndReading();
   bool CheckWhole(std::string* error);
 
   std::string path_;

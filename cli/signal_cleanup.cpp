@@ -73,6 +73,7 @@ void InstallSignalCleanup() {
 
 void SetAbortLine(const std::string& line) {
   abortLineBytes.store(0, std::memory_order_release);
+  if (line.empty()) return;
   const std::string text = "vasquil: " + line + "\n";
   const size_t bytes = std::min(text.size(), sizeof abortLine);
   std::memcpy(abortLine, text.data(), bytes);

@@ -11,7 +11,8 @@ namespace vasquil_cli {
 
 void InstallSignalCleanup();
 
-// The line (without "vasquil: ") that an abort prints.
+// The line (without "vasquil: ") that an abort prints; empty for one that
+// blames nothing in particular.
 void SetAbortLine(const std::string& line);
 
 // A file to remove if a signal ends the program; -1 when no place is left.
