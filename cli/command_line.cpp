@@ -10,8 +10,8 @@
 namespace vasquil_cli {
 namespace {
 
-using vasquil::SpacingSetting;
-using vasquil::ThresholdSetting;
+using vasquil::kSettings;
+using vasquil::SettingDeclaration;
 
 constexpr int32_t kMostJobs = 1024;
 
@@ -21,26 +21,43 @@ bool ParseInteger(std::string_view text, int32_t* value) {
   return result == std::errc() && stop == end && !text.empty();
 }
 
+// "  --threshold N        threshold in thousandths, 1 to 999 (default 500)", a
+// line for each setting.
+std::string SettingOptionsHelp() {
+  std::string help;
+  for (const SettingDeclaration& setting : kSettings) {
+    std::string option = std::string("  ") + setting.flag + " " + setting.placeholder;
+    option += std::string(option.size() < 23 ? 23 - option.size() : 1, ' ');
+    help += option + setting.shownAs + " (default " + std::to_string(setting.defaultValue) + ")\n";
+  }
+  return help;
+}
+
+const SettingDeclaration* SettingOfFlag(const std::string& flag) {
+  for (const SettingDeclaration& setting : kSettings) {
+    if (flag == setting.flag) return &setting;
+  }
+  return nullptr;
+}
+
+std::string Expected(const SettingDeclaration& setting) {
+  const std::string lowest = std::to_string(setting.lowest);
+  return std::string(setting.unit) +
+         (setting.powerOfTwo ? " of at least " + lowest
+                             : " from " + lowest + " to " + std::to_string(setting.highest));
+}
+
 }  // namespace
 
 std::string UsageText() {
-  const std::string threshold = std::string(ThresholdSetting::kShownAs) + " (default " +
-                                std::to_string(ThresholdSetting::kDefaultThousandths) + ")";
-  const std::string spacing = std::string(SpacingSetting::kShownAs) + " (default " +
-                              std::to_string(SpacingSetting::kDefault) + ")";
   return "usage: vasquil INPUT [OUTPUT] [options]\n"
          "Cleans noise from a picture or a video with the Vasquil filter module.\n"
          "Pictures in: whatever ffmpeg's libraries decode (PNG, JPEG, BMP, TIFF, WebP, TGA,\n"
          "PPM, ...); out: .png, .bmp, .tif, .webp (lossless) or .jpg, by OUTPUT's extension.\n"
          "Videos: the picture is cleaned and re-encoded; timestamps, rotation, aspect, colour\n"
          "tags, other streams, chapters and metadata are kept.\n"
-         "\n"
-         "  --threshold N        threshold in " +
-         threshold +
-         "\n"
-         "  --spacing S          initial spacing, " +
-         spacing +
-         "\n"
+         "\n" +
+         SettingOptionsHelp() +
          "  --script CALL        settings as a saved script call, e.g. 'Config(500, 4)'\n"
          "  --side-by-side FILE  also write the input and the output next to each other\n"
          "  --jobs N             frames cleaned at once (default: the processors it may use)\n"
@@ -114,25 +131,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLin
       if (!flag(&commandLine->keepGoing)) return false;
     } else if (name == "--describe") {
       if (!flag(&commandLine->describe)) return false;
-    } else if (name == "--threshold") {
-      int32_t thousandths = 0;
+    } else if (const SettingDeclaration* setting = SettingOfFlag(name)) {
+      int32_t number = 0;
       if (!value(&text)) return false;
-      if (!ParseInteger(text, &thousandths) || !ThresholdSetting::Accepts(thousandths)) {
-        *error = "--threshold: expected thousandths from " +
-                 std::to_string(ThresholdSetting::kLowestThousandths) + " to " +
-                 std::to_string(ThresholdSetting::kHighestThousandths) + ", got '" + text + "'";
+      if (!ParseInteger(text, &number) || !setting->Accepts(number)) {
+        *error = name + ": expected " + Expected(*setting) + ", got '" + text + "'";
         return false;
       }
-      commandLine->threshold = thousandths;
-    } else if (name == "--spacing") {
-      int32_t spacing = 0;
-      if (!value(&text)) return false;
-      if (!ParseInteger(text, &spacing) || !SpacingSetting::Accepts(spacing)) {
-        *error = "--spacing: expected a power of two of at least " +
-                 std::to_string(SpacingSetting::kLowest) + ", got '" + text + "'";
-        return false;
-      }
-      commandLine->spacing = spacing;
+      commandLine->settings[setting - kSettings] = number;
     } else if (name == "--jobs") {
       int32_t jobs = 0;
       if (!value(&text)) return false;

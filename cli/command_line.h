@@ -1,9 +1,12 @@
 // What the user asked for on the command line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "settings/setting_declarations.h"
 
 namespace vasquil_cli {
 
@@ -13,8 +16,8 @@ struct CommandLine {
   std::string sideBySide;
   std::string module;  // empty: the module file the program finds by itself
   std::string videoCodec;
-  std::optional<int32_t> threshold;  // thousandths
-  std::optional<int32_t> spacing;
+  // By the settings table's order: thousandths, spacing.
+  std::array<std::optional<int32_t>, vasquil::kSettingCount> settings;
   std::optional<std::string> script;
   unsigned jobs = 0;  // 0: from the processors and memory the process may use
   bool keepGoing = false;

@@ -1,9 +1,14 @@
 #include "filter_setup.h"
 
+#include <vector>
+
 #include "script_call.h"
+#include "settings/setting_declarations.h"
 
 namespace vasquil_cli {
 namespace {
+
+using vasquil::kSettings;
 
 bool RunCall(vhost::FilterInstance& instance, const ScriptCall& call, const std::string& option,
              std::string* error) {
@@ -15,34 +20,41 @@ bool RunCall(vhost::FilterInstance& instance, const ScriptCall& call, const std:
   return true;
 }
 
+// The first setting option given, which an error of their call names.
+std::string FirstSettingOption(const CommandLine& commandLine) {
+  for (int index = 0; index < vasquil::kSettingCount; ++index) {
+    if (commandLine.settings[index]) return kSettings[index].flag;
+  }
+  return "";
+}
+
 }  // namespace
 
 bool ConfigureFilter(vhost::FilterInstance& instance, const CommandLine& commandLine,
                      std::string* error) {
+  // The settings as Config's arguments, in the table's order: the module's
+  // defaults, or what --script set, with the options given put in their place.
+  ScriptCall call{vasquil::kScriptMethod, {}};
+  for (const vasquil::SettingDeclaration& setting : kSettings) {
+    call.arguments.push_back(setting.defaultValue);
+  }
   if (commandLine.script) {
-    ScriptCall call;
+    ScriptCall script;
     std::string reason;
-    if (!ParseScriptCall(*commandLine.script, &call, &reason)) {
+    if (!ParseScriptCall(*commandLine.script, &script, &reason)) {
       *error = "--script: " + reason + ": " + *commandLine.script;
       return false;
     }
-    if (!RunCall(instance, call, "--script", error)) return false;
+    // The module refuses a call it does not have, so a call it ran is Config
+    // with an argument for each setting.
+    if (!RunCall(instance, script, "--script", error)) return false;
+    call = script;
   }
-  if (!commandLine.threshold && !commandLine.spacing) return true;
-
-  // The value not given stays as the module has it: read both back from the
-  // call the module itself writes, then change only what was asked for.
-  const std::string option = commandLine.threshold ? "--threshold" : "--spacing";
-  std::string current;
-  ScriptCall call;
-  std::string reason;
-  if (!instance.ScriptString(&current) || !ParseScriptCall(current, &call, &reason) ||
-      call.arguments.size() != 2) {
-    *error = option + ": the module wrote an unreadable script call '" + current + "'";
-    return false;
+  const std::string option = FirstSettingOption(commandLine);
+  if (option.empty()) return true;
+  for (int index = 0; index < vasquil::kSettingCount; ++index) {
+    if (commandLine.settings[index]) call.arguments[index] = *commandLine.settings[index];
   }
-  if (commandLine.threshold) call.arguments[0] = *commandLine.threshold;
-  if (commandLine.spacing) call.arguments[1] = *commandLine.spacing;
   return RunCall(instance, call, option, error);
 }
 

@@ -17,8 +17,8 @@ namespace {
 constexpr int32_t kInterfaceVersion = 7;
 constexpr int32_t kCompatibleVersion = 4;
 
-constexpr FilterSettings kDefaultSettings = {vasquil::ThresholdSetting::kDefault,
-                                             vasquil::SpacingSetting::kDefault};
+constexpr FilterSettings kDefaultSettings = {vasquil::kDefaultThreshold,
+                                             vasquil::kSpacing.defaultValue};
 
 }  // namespace
 

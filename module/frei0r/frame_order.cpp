@@ -1,46 +1,69 @@
 #include "frame_order.h"
 
-#include <bit>
+#include <cstring>
 
 namespace vasquil_frei0r {
 namespace {
 
-// The bytes red, green, blue, alpha read as a little-endian word have red
-// where the module expects blue: the same exchange turns one into the other
-// and back.
-static_assert(std::endian::native == std::endian::little);
-
-constexpr uint32_t ExchangeRedAndBlue(uint32_t pixel) {
-  return (pixel & 0xFF00FF00) | ((pixel >> 16) & 0xFF) | ((pixel & 0xFF) << 16);
-}
-
 constexpr uint32_t kTopByte = 0xFF000000;
 
-}  // namespace
+// Copies a row and returns the AND of its pixels, whose top byte says
+// whether every alpha of the row is 0xFF. The library's copy moves the row
+// from memory fastest; the AND then reads it from the cache.
+uint32_t CopyRow(const uint32_t* __restrict from, size_t width, uint32_t* __restrict to) {
+  std::memcpy(to, from, width * sizeof(uint32_t));
+  uint32_t all = ~uint32_t{0};
+  for (size_t k = 0; k < width; ++k) all &= to[k];
+  return all;
+}
 
-void IntoModuleOrder(const uint32_t* frame, size_t width, size_t height, uint32_t* source,
-                     uint32_t* working) {
-  for (size_t row = 0; row < height; ++row) {
-    const uint32_t* from = frame + (height - 1 - row) * width;
-    uint32_t* toSource = source + row * width;
-    uint32_t* toWorking = working + row * width;
-    for (size_t k = 0; k < width; ++k) {
-      const uint32_t pixel = ExchangeRedAndBlue(from[k]);
-      toSource[k] = pixel;
-      toWorking[k] = pixel;
-    }
+// A cleaned row with the alpha of its source row, or 0xFF where the source is
+// opaque: the module leaves a top byte of 0 wherever it blends.
+void RestoreAlpha(const uint32_t* __restrict cleaned, const uint32_t* __restrict source,
+                  bool opaque, size_t width, uint32_t* __restrict to) {
+  if (opaque) {
+    for (size_t k = 0; k < width; ++k) to[k] = cleaned[k] | kTopByte;
+  } else {
+    for (size_t k = 0; k < width; ++k) to[k] = (cleaned[k] & ~kTopByte) | (source[k] & kTopByte);
   }
 }
 
-void FromModuleOrder(const uint32_t* working, const uint32_t* source, size_t width, size_t height,
-                     uint32_t* frame) {
-  for (size_t row = 0; row < height; ++row) {
-    const uint32_t* cleaned = working + row * width;
-    const uint32_t* original = source + row * width;
-    uint32_t* to = frame + (height - 1 - row) * width;
-    for (size_t k = 0; k < width; ++k) {
-      to[k] = ExchangeRedAndBlue((cleaned[k] & ~kTopByte) | (original[k] & kTopByte));
+}  // namespace
+
+bool IntoModuleOrder(const uint32_t* in, size_t width, size_t height, uint32_t* source,
+                     uint32_t* out) {
+  const size_t rowBytes = width * sizeof(uint32_t);
+  uint32_t all = ~uint32_t{0};
+  if (in != out) {
+    for (size_t row = 0; row < height; ++row) {
+      all &= CopyRow(in + (height - 1 - row) * width, width, source + row * width);
+      // From the row just written, still in the cache.
+      std::memcpy(out + row * width, source + row * width, rowBytes);
     }
+  } else {
+    // `in` must be read whole before `out` is written.
+    for (size_t row = 0; row < height; ++row) {
+      all &= CopyRow(in + (height - 1 - row) * width, width, source + row * width);
+    }
+    std::memcpy(out, source, rowBytes * height);
+  }
+  return (all & kTopByte) == kTopByte;
+}
+
+void FromModuleOrder(uint32_t* out, const uint32_t* source, bool opaque, size_t width,
+                     size_t height, uint32_t* rowBuffer) {
+  const size_t rowBytes = width * sizeof(uint32_t);
+  // Rows exchanged from both ends towards the middle; the module's row r
+  // becomes the frame's row height - 1 - r.
+  for (size_t top = 0; top < height - top; ++top) {
+    const size_t bottom = height - 1 - top;
+    uint32_t* topRow = out + top * width;
+    uint32_t* bottomRow = out + bottom * width;
+    std::memcpy(rowBuffer, topRow, rowBytes);
+    if (top != bottom) RestoreAlpha(bottomRow, source + bottom * width, opaque, width, topRow);
+    // The middle row too comes from the buffer: a row is never both read and
+    // written by one call.
+    RestoreAlpha(rowBuffer, source + top * width, opaque, width, bottomRow);
   }
 }
 

@@ -1,7 +1,11 @@
 // Between a frei0r frame and the frame the module cleans. frei0r frames come
-// top row first with the bytes red, green, blue, alpha; the module works as
-// inside its host: the picture's bottom row first, each pixel a word with
-// blue in the low byte. Each direction is one pass over the frame.
+// top row first; the module works as inside its host, the picture's bottom
+// row first, and the engine takes rows one after the other, so the rows are
+// turned over on the way in and out. frei0r's bytes are red, green, blue,
+// alpha, the module's blue, green, red, top byte; the filter treats the three
+// colours alike (every test is on each channel, every blend per channel), so
+// red in the place of blue changes no decision and no blend, and the bytes
+// stay where they are. Each direction is one pass over the frame.
 #pragma once
 
 #include <cstddef>
@@ -9,13 +13,18 @@
 
 namespace vasquil_frei0r {
 
-// A frei0r frame into the module's source frame and its working copy.
-void IntoModuleOrder(const uint32_t* frame, size_t width, size_t height, uint32_t* source,
-                     uint32_t* working);
+// A frei0r frame `in` into the module's source frame and, as the working
+// frame the engine cleans in place, into `out` in the module's row order; in
+// and out may be the same buffer. True where every alpha is 0xFF, as in most
+// video.
+bool IntoModuleOrder(const uint32_t* in, size_t width, size_t height, uint32_t* source,
+                     uint32_t* out);
 
-// The cleaned working frame back into a frei0r frame. The module leaves a top
-// byte of 0 wherever it blends, so the alpha comes from the source frame.
-void FromModuleOrder(const uint32_t* working, const uint32_t* source, size_t width, size_t height,
-                     uint32_t* frame);
+// The cleaned working frame in `out` turned into a frei0r frame in place,
+// with the source's alpha (0xFF where IntoModuleOrder found it opaque):
+// the module leaves a top byte of 0 wherever it blends. `rowBuffer` holds a
+// row.
+void FromModuleOrder(uint32_t* out, const uint32_t* source, bool opaque, size_t width,
+                     size_t height, uint32_t* rowBuffer);
 
 }  // namespace vasquil_frei0r

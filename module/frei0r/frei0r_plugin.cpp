@@ -3,7 +3,6 @@
 #include <new>
 
 #include "frei0r_api.h"
-#include "parameter_mapping.h"
 #include "plugin_instance.h"
 #include "settings/setting_declarations.h"
 #include "vasquil_version.h"
@@ -13,14 +12,6 @@
 namespace {
 
 using vasquil_frei0r::PluginInstance;
-
-constexpr const char* kThresholdExplanation =
-    "Threshold, 0 to 1, taken in whole thousandths from 0.001 to 0.999 (default 0.5): pixels "
-    "blend where, in every colour channel, the smaller neighbour divided by the larger is at most "
-    "this; higher blends more";
-constexpr const char* kSpacingExplanation =
-    "Initial spacing: 2 to the power of 10 times this, rounded, from 2 to 1024 (default 0.2, "
-    "that is 4); kept with the settings, the picture does not depend on it";
 
 PluginInstance* InstanceOf(f0r_instance_t instance) {
   return static_cast<PluginInstance*>(instance);
@@ -43,15 +34,15 @@ VASQUIL_FREI0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t* info) {
   info->name = "Vasquil";
   info->author = "The Vasquil developers";
   info->plugin_type = F0R_PLUGIN_TYPE_FILTER;
-  // The module's own byte order is blue first, but Debian 12's MLT hands
-  // red-first frames to every filter whatever model it declares. Declaring
-  // red first, and exchanging red and blue on the way in and out, gives the
-  // module's picture in MLT as well as in ffmpeg and GStreamer.
+  // Debian 12's MLT hands red-first frames to every filter whatever model it
+  // declares, so all hosts are asked for red first. The module's own order is
+  // blue first, but it treats red and blue alike: the picture is the module's
+  // either way (frame_order.h).
   info->color_model = F0R_COLOR_MODEL_RGBA8888;
   info->frei0r_version = FREI0R_MAJOR_VERSION;
   info->major_version = VASQUIL_VERSION_MAJOR;
   info->minor_version = VASQUIL_VERSION_MINOR;
-  info->num_params = vasquil_frei0r::kParameterCount;
+  info->num_params = vasquil::kSettingCount;
   info->explanation =
       "Spatial noise cleaning: blends each pixel with its neighbours at a few distances where "
       "their colour ratios allow it, and keeps it elsewhere (version " VASQUIL_VERSION ")";
@@ -60,12 +51,9 @@ VASQUIL_FREI0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t* info) {
 VASQUIL_FREI0R_EXPORT void f0r_get_param_info(f0r_param_info_t* info, int param_index) {
   if (info == nullptr) return;
   info->type = F0R_PARAM_DOUBLE;
-  if (param_index == vasquil_frei0r::kThresholdParameter) {
-    info->name = vasquil::ThresholdSetting::kName;
-    info->explanation = kThresholdExplanation;
-  } else if (param_index == vasquil_frei0r::kSpacingParameter) {
-    info->name = "initial spacing";
-    info->explanation = kSpacingExplanation;
+  if (param_index >= 0 && param_index < vasquil::kSettingCount) {
+    info->name = vasquil::kSettings[param_index].frei0rName;
+    info->explanation = vasquil::kSettings[param_index].frei0rText;
   } else {
     info->name = "";
     info->explanation = "";

@@ -1,6 +1,5 @@
 #include "plugin_instance.h"
 
-#include <bit>
 #include <cstring>
 #include <new>
 
@@ -21,32 +20,27 @@ constexpr uint64_t kFramePixelLimit = uint64_t{1} << 28;
 
 }  // namespace
 
-PluginInstance::PluginInstance(uint32_t width, uint32_t height)
-    : width_(width),
-      height_(height),
-      thousandths_(vasquil::ThresholdSetting::kDefaultThousandths),
-      spacingExponent_(std::countr_zero(static_cast<uint32_t>(vasquil::SpacingSetting::kDefault))) {
+PluginInstance::PluginInstance(uint32_t width, uint32_t height) : width_(width), height_(height) {
+  for (int index = 0; index < vasquil::kSettingCount; ++index) {
+    settings_[index] = vasquil::kSettings[index].defaultValue;
+  }
 }
 
 void PluginInstance::SetParameter(int index, double value) {
+  if (index < 0 || index >= vasquil::kSettingCount) return;
   std::lock_guard<std::mutex> guard(lock_);
   // The rounding to a whole thousandth must not follow the host's rounding
   // mode, nor trap on a value the host passes.
   const vasquil::ScopedFloatingPointState pinnedState;
-  if (index == kThresholdParameter) {
-    thousandths_ = ThousandthsFromParameter(value, thousandths_);
-  } else if (index == kSpacingParameter) {
-    spacingExponent_ = SpacingExponentFromParameter(value, spacingExponent_);
-  }
+  settings_[index] = SettingFromParameter(vasquil::kSettings[index], value, settings_[index]);
 }
 
 double PluginInstance::Parameter(int index) const {
+  if (index < 0 || index >= vasquil::kSettingCount) return 0.0;
   std::lock_guard<std::mutex> guard(lock_);
   // The division raises the inexact flag, which is the host's to keep.
   const vasquil::ScopedFloatingPointState pinnedState;
-  if (index == kThresholdParameter) return ParameterFromThousandths(thousandths_);
-  if (index == kSpacingParameter) return ParameterFromSpacingExponent(spacingExponent_);
-  return 0.0;
+  return ParameterFromSetting(vasquil::kSettings[index], settings_[index]);
 }
 
 bool PluginInstance::HoldsWorkingMemory() const {
@@ -58,11 +52,11 @@ bool PluginInstance::ReserveWorkingMemory() {
   if (source_ != nullptr) return true;
   const size_t pixels = static_cast<size_t>(uint64_t{width_} * height_);
   std::unique_ptr<Pixel[]> source(new (std::nothrow) Pixel[pixels]);
-  std::unique_ptr<Pixel[]> working(new (std::nothrow) Pixel[pixels]);
+  std::unique_ptr<Pixel[]> row(new (std::nothrow) Pixel[width_]);
   // A failed reservation is tried again on the next frame.
-  if (source == nullptr || working == nullptr) return false;
+  if (source == nullptr || row == nullptr) return false;
   source_ = std::move(source);
-  working_ = std::move(working);
+  row_ = std::move(row);
   return true;
 }
 
@@ -78,16 +72,19 @@ void PluginInstance::Update(const uint32_t* in, uint32_t* out) {
 }
 
 // The source copy is the module's own, so `in` is read once, before `out`
-// is written: the host may pass the same buffer for both.
+// is written: the host may pass the same buffer for both. The host's `out`
+// is the engine's working frame, so the frame goes through memory as few
+// times as the row order allows.
 void PluginInstance::CleanReserved(const uint32_t* in, uint32_t* out) {
-  IntoModuleOrder(in, width_, height_, source_.get(), working_.get());
+  const bool opaque = IntoModuleOrder(in, width_, height_, source_.get(), out);
   {
     const vasquil::ScopedFloatingPointState pinnedState;
-    const vasquil::FrameBuffers frame{source_.get(), working_.get(), width_, height_};
-    vasquil::CleanFrame(frame, vasquil::ThresholdFromThousandths(thousandths_),
-                        int32_t{1} << spacingExponent_);
+    const vasquil::FrameBuffers frame{source_.get(), out, width_, height_};
+    vasquil::CleanFrame(frame,
+                        vasquil::ThresholdFromThousandths(settings_[vasquil::kThresholdSetting]),
+                        settings_[vasquil::kSpacingSetting]);
   }
-  FromModuleOrder(working_.get(), source_.get(), width_, height_, out);
+  FromModuleOrder(out, source_.get(), opaque, width_, height_, row_.get());
 }
 
 }  // namespace vasquil_frei0r

@@ -4,11 +4,13 @@
 // at once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
 #include "engine/pixel.h"
+#include "settings/setting_declarations.h"
 
 namespace vasquil_frei0r {
 
@@ -35,12 +37,12 @@ class PluginInstance {
   const uint32_t height_;
 
   mutable std::mutex lock_;
-  int32_t thousandths_;
-  int32_t spacingExponent_;
+  // By the settings table's order, in its units: thousandths, spacing.
+  std::array<int32_t, vasquil::kSettingCount> settings_;
   // Reserved on the first update, not on construction: hosts construct
   // throw-away instances while they scan their plugins.
   std::unique_ptr<Pixel[]> source_;
-  std::unique_ptr<Pixel[]> working_;
+  std::unique_ptr<Pixel[]> row_;
 };
 
 }  // namespace vasquil_frei0r

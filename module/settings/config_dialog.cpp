@@ -42,11 +42,11 @@ INT_PTR Refuse(LPARAM sender) {
 // Cancel after a refusal leaves the settings as the dialog found them.
 INT_PTR AcceptOrRefuse(HWND dialog, LPARAM sender) {
   int32_t spacing = 0;
-  if (!ReadItem(dialog, IDC_SPACING, &spacing) || !SpacingSetting::Accepts(spacing)) {
+  if (!ReadItem(dialog, IDC_SPACING, &spacing) || !kSpacing.Accepts(spacing)) {
     return Refuse(sender);
   }
   int32_t thousandths = 0;
-  if (!ReadItem(dialog, IDC_THRESHOLD, &thousandths) || !ThresholdSetting::Accepts(thousandths)) {
+  if (!ReadItem(dialog, IDC_THRESHOLD, &thousandths) || !kThreshold.Accepts(thousandths)) {
     return Refuse(sender);
   }
   FilterSettings* settings = SettingsOf(dialog);

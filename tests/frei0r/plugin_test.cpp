@@ -163,18 +163,34 @@ TEST(Frei0rParameters, ThresholdIsStoredAsTheScriptCallStoresIt) {
   }
 }
 
+// The frames a host hands over: alpha all over the place, opaque (most
+// video), and opaque but for the frame's last pixel, whose alpha must come
+// back as it went in.
+enum class Alpha { kVaried, kOpaque, kOpaqueButLast };
+
+std::vector<uint32_t> FrameWith(Alpha alpha, int32_t width, int32_t height, uint64_t seed) {
+  auto frame = NoisyPicture(width, height, 50, seed);
+  if (alpha == Alpha::kVaried) return frame;
+  for (uint32_t& pixel : frame) pixel |= 0xFF000000u;
+  if (alpha == Alpha::kOpaqueButLast) frame.back() &= 0xFEFFFFFFu;
+  return frame;
+}
+
 TEST(Frei0rFrames, EqualToTheModuleInsideItsHost) {
   // Hosts ignore frei0r's multiple-of-8 rule: sizes like these reach plugins.
+  // Odd and even heights: the rows are turned over from both ends.
   const struct {
     int32_t width, height;
   } sizes[] = {{1, 1}, {2, 1}, {1, 9}, {7, 5}, {640, 24}, {1001, 7}, {333, 217}, {64, 64}};
   for (const auto [width, height] : sizes) {
     for (const int32_t thousandths : {950, 500}) {
       PluginInstance instance(width, height, thousandths / 1000.0);
-      // Two different frames through one instance: the kept working memory
+      // Different frames through one instance: the kept working memory
       // carries nothing from one frame to the next.
-      for (uint64_t seed : {1, 2}) {
-        const auto frame = NoisyPicture(width, height, 50, seed);
+      uint64_t seed = 0;
+      for (const Alpha alpha : {Alpha::kVaried, Alpha::kOpaque, Alpha::kVaried,
+                                Alpha::kOpaqueButLast, Alpha::kOpaque}) {
+        const auto frame = FrameWith(alpha, width, height, ++seed);
         ASSERT_EQ(instance.Update(frame), ExpectedFromModule(frame, width, height, thousandths, 4))
             << width << "x" << height << " at " << thousandths << ", frame " << seed;
       }
@@ -184,17 +200,19 @@ TEST(Frei0rFrames, EqualToTheModuleInsideItsHost) {
 
 TEST(Frei0rFrames, SameBufferInAndOutAndTheSecondUpdateEntry) {
   const int32_t width = 333, height = 217;
-  const auto frame = NoisyPicture(width, height, 50, 11);
-  const auto expected = ExpectedFromModule(frame, width, height, 950, 4);
-  PluginInstance instance(width, height, 0.95);
+  for (const Alpha alpha : {Alpha::kVaried, Alpha::kOpaque, Alpha::kOpaqueButLast}) {
+    const auto frame = FrameWith(alpha, width, height, 11);
+    const auto expected = ExpectedFromModule(frame, width, height, 950, 4);
+    PluginInstance instance(width, height, 0.95);
 
-  std::vector<uint32_t> buffer = frame;
-  PluginUnderTest().update(instance.get(), 0.0, buffer.data(), buffer.data());
-  EXPECT_EQ(buffer, expected);
+    std::vector<uint32_t> buffer = frame;
+    PluginUnderTest().update(instance.get(), 0.0, buffer.data(), buffer.data());
+    EXPECT_EQ(buffer, expected) << static_cast<int>(alpha);
 
-  std::vector<uint32_t> out(frame.size());
-  PluginUnderTest().update2(instance.get(), 1.0, frame.data(), nullptr, nullptr, out.data());
-  EXPECT_EQ(out, expected);
+    std::vector<uint32_t> out(frame.size());
+    PluginUnderTest().update2(instance.get(), 1.0, frame.data(), nullptr, nullptr, out.data());
+    EXPECT_EQ(out, expected) << static_cast<int>(alpha);
+  }
 }
 
 // Hosts construct throw-away instances while they scan their plugins, so an
@@ -218,7 +236,8 @@ TEST(Frei0rFrames, WorkingMemoryIsReservedOnTheFirstUpdate) {
   const size_t updated = heldBytes();
   PluginUnderTest().destruct(instance);
   EXPECT_LT(constructed - before, size_t{64} * 1024);
-  EXPECT_GE(updated - before, 2 * frameBytes);
+  // The source frame; the host's output frame is the working frame.
+  EXPECT_GE(updated - before, frameBytes);
 #endif
 }
 

@@ -21,7 +21,8 @@ expected=(
   share/doc/vasquil/changelog
 )
 if [ "$has_frei0r" = 1 ]; then
-  expected+=(lib/frei0r-1/vasquil.so share/kdenlive/effects/frei0r_vasquil.xml)
+  expected+=(lib/frei0r-1/vasquil.so share/kdenlive/effects/frei0r_vasquil.xml
+    share/shotcut/qml/filters/vasquil/meta.qml share/shotcut/qml/filters/vasquil/ui.qml)
 fi
 status=0
 for file in "${expected[@]}"; do

@@ -36,7 +36,8 @@ expected=(
   usr/share/doc/vasquil/README.md
 )
 if [ -f build/native/frei0r/vasquil.so ]; then
-  expected+=(usr/lib/frei0r-1/vasquil.so usr/share/kdenlive/effects/frei0r_vasquil.xml)
+  expected+=(usr/lib/frei0r-1/vasquil.so usr/share/kdenlive/effects/frei0r_vasquil.xml
+    usr/share/shotcut/qml/filters/vasquil/meta.qml usr/share/shotcut/qml/filters/vasquil/ui.qml)
 fi
 for file in "${expected[@]}"; do
   [ -f "$tree/$file" ] || fail "$deb: has no $file"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/setting_declarations.h"
 #include "support/module_under_test.h"
 
 namespace {
@@ -159,6 +160,12 @@ TEST(DialogTemplate, HoldsExactlyTheDialogAndItsEightItems) {
   }
   EXPECT_FALSE(r.overrun());
   EXPECT_EQ(r.at(), size_t{kTemplateSize}) << "nothing after the last item";
+}
+
+// The settings table's dialog labels are the template's own words.
+TEST(DialogTemplate, LabelsAreTheSettingsTables) {
+  EXPECT_STREQ(kItems[3].text, vasquil::kThreshold.dialogLabel);
+  EXPECT_STREQ(kItems[6].text, vasquil::kSpacing.dialogLabel);
 }
 
 }  // namespace

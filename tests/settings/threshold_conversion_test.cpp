@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "settings/setting_declarations.h"
+
 namespace {
 
 using vasquil::ThousandthsFromThreshold;
@@ -101,3 +103,12 @@ TEST(ThresholdConversion, TheIntegerWrittenBackRestoresEveryThresholdBitForBit) 
 }
 
 }  // namespace
+
+// FilterInit stores the default as the float the table's default thousandths
+// make, so a script call of the defaults changes no bit.
+TEST(ThresholdConversion, TheDefaultIsTheFloatOfTheDefaultThousandths) {
+  EXPECT_EQ(
+      std::bit_cast<uint32_t>(vasquil::ThresholdFromThousandths(vasquil::kThreshold.defaultValue)),
+      std::bit_cast<uint32_t>(vasquil::kDefaultThreshold));
+  EXPECT_EQ(std::bit_cast<uint32_t>(vasquil::kDefaultThreshold), 0x3F000000u);
+}

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Installs the frei0r plugin for the user alone, where the hosts look without
+# any setting: the plugin in ~/.frei0r-1/lib (ffmpeg, MLT and GStreamer all
+# search it), Kdenlive's effect file in its data folder with the effect in
+# Kdenlive's own category of denoisers, and Shotcut's filter controls.
+#
+#   install-user.sh PLUGIN_SO [SHOTCUT_FOLDER]
+#
+# Shotcut reads filter controls only from share/shotcut/qml/filters beside its
+# own program, so they go into the folder of the Shotcut found on PATH (or
+# SHOTCUT_FOLDER, the folder with bin/ and share/ of an unpacked Shotcut);
+# where that folder is not the user's to write, the script says which command
+# does it.
+set -euo pipefail
+
+plugin=$1
+shotcut_folder=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+data_home=${XDG_DATA_HOME:-$HOME/.local/share}
+kdenlive=$data_home/kdenlive
+
+install -D -m 644 "$plugin" "$HOME/.frei0r-1/lib/vasquil.so"
+echo "installed $HOME/.frei0r-1/lib/vasquil.so"
+
+install -D -m 644 "$here/frei0r_vasquil.xml" "$kdenlive/effects/frei0r_vasquil.xml"
+echo "installed $kdenlive/effects/frei0r_vasquil.xml"
+
+# Kdenlive takes its categories from the first kdenliveeffectscategory.rc it
+# finds, the user's before the system's: the user's file starts as a copy of
+# the system's, and gains the effect once, beside Kdenlive's own denoiser.
+categories=$kdenlive/kdenliveeffectscategory.rc
+if [ ! -f "$categories" ]; then
+  shipped=""
+  IFS=: read -ra data_dirs <<<"${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+  for folder in "${data_dirs[@]}"; do
+    if [ -f "$folder/kdenlive/kdenliveeffectscategory.rc" ]; then
+      shipped=$folder/kdenlive/kdenliveeffectscategory.rc
+      break
+    fi
+  done
+  if [ -n "$shipped" ]; then
+    cp "$shipped" "$categories"
+  fi
+fi
+if [ -f "$categories" ]; then
+  python3 - "$categories" <<'PYTHON'
+import re
+import sys
+
+path = sys.argv[1]
+text = open(path, encoding="utf-8").read()
+
+def add(match):
+    members = match.group(2).split(",")
+    if "frei0r.hqdn3d" in members and "frei0r.vasquil" not in members:
+        members.append("frei0r.vasquil")
+    return match.group(1) + ",".join(members) + match.group(3)
+
+changed = re.sub(r'(<group\s+list=")([^"]*)(")', add, text)
+if changed != text:
+    open(path + ".new", "w", encoding="utf-8").write(changed)
+    import os
+    os.replace(path + ".new", path)
+PYTHON
+  echo "added Vasquil to Kdenlive's denoisers in $categories"
+else
+  echo "no kdenliveeffectscategory.rc of Kdenlive's found: Kdenlive lists Vasquil under Misc"
+fi
+
+if [ -z "$shotcut_folder" ] && program=$(command -v shotcut); then
+  shotcut_folder=$(dirname "$(dirname "$(realpath "$program")")")
+fi
+if [ -z "$shotcut_folder" ]; then
+  echo "no Shotcut found; for one unpacked elsewhere: make install-user SHOTCUT=FOLDER"
+  exit 0
+fi
+filters=$shotcut_folder/share/shotcut/qml/filters
+if [ -w "$filters" ]; then
+  install -D -m 644 -t "$filters/vasquil" "$here/shotcut/vasquil/meta.qml" \
+    "$here/shotcut/vasquil/ui.qml"
+  echo "installed $filters/vasquil"
+else
+  echo "Shotcut reads its filters only from $filters, which is not yours to write; run:"
+  echo "  sudo install -D -m 644 -t $filters/vasquil $here/shotcut/vasquil/meta.qml $here/shotcut/vasquil/ui.qml"
+fi
