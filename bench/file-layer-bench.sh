@@ -137,3 +137,66 @@ clean_share_500=$(ratio "$tool_raw_off" "$tool_raw_500")
   echo "command-line tool on video\", has the pipe figures of this machine)."
 } | bash "$root/bench/doc-section.sh" "$doc" file-layer
 echo "wrote the file-layer section of $doc" >&2
+
+# Only the blended pixels change: what writing the kept pixels as the
+# input's own samples costs, and the quality of a video the module keeps
+# almost whole, beside ffmpeg's own encoding of the input at the same
+# settings. A section of its own.
+kept_pixel_rows() {
+  local convert_all=(env VASQUIL_BENCHMARK_CONVERT_ALL=1)
+  # H.264's 4:2:0 frames out as raw 4:2:0, so no encoder hides the cost.
+  local kept_950 all_950 kept_raw_950 all_raw_950
+  kept_950=$(median_seconds "$tool" "$clip" "$out.nut" --video-codec rawvideo --threshold 950)
+  all_950=$(median_seconds "${convert_all[@]}" "$tool" "$clip" "$out.nut" --video-codec rawvideo \
+    --threshold 950)
+  kept_raw_950=$(median_seconds "$tool" "$raw" "$out.nut" --video-codec rawvideo --threshold 950)
+  all_raw_950=$(median_seconds "${convert_all[@]}" "$tool" "$raw" "$out.nut" --video-codec rawvideo \
+    --threshold 950)
+  local share share_raw
+  share=$(ratio "$all_950" "$kept_950")
+  share_raw=$(ratio "$all_raw_950" "$kept_raw_950")
+
+  # PSNR of the whole clip against the input, as ffmpeg's psnr filter gives it.
+  psnr_of() {
+    ffmpeg -hide_banner -nostdin -i "$1" -i "$clip" -lavfi "[0:v][1:v]psnr" -f null - 2>&1 |
+      sed -n 's/.*PSNR .*average:\([0-9.]*\).*/\1/p' | tail -1
+  }
+  "${ffmpeg[@]}" -i "$clip" -vf null -c:v libx264 -crf 18 "$out.ffmpeg.mp4"
+  "$tool" "$clip" "$out.t1.mp4" --threshold 1 >/dev/null 2>&1
+  "$tool" "$clip" "$out.t500.mp4" >/dev/null 2>&1
+  local psnr_ffmpeg psnr_1 psnr_500 gap_1 gap_500
+  psnr_ffmpeg=$(psnr_of "$out.ffmpeg.mp4")
+  psnr_1=$(psnr_of "$out.t1.mp4")
+  psnr_500=$(psnr_of "$out.t500.mp4")
+  gap_1=$(awk -v a="$psnr_1" -v b="$psnr_ffmpeg" 'BEGIN { d = a - b; printf "%.2f", d < 0 ? -d : d }')
+  gap_500=$(awk -v a="$psnr_500" -v b="$psnr_ffmpeg" 'BEGIN { d = a - b; printf "%.2f", d < 0 ? -d : d }')
+  {
+    echo "## Only the blended pixels change"
+    echo
+    echo "The same clip and machine. Every pixel the module keeps is written as the input's own"
+    echo "sample; \`VASQUIL_BENCHMARK_CONVERT_ALL=1\`, a switch kept for this benchmark alone,"
+    echo "converts every pixel from the module's frame instead, as the tool did before."
+    echo "PSNR is ffmpeg's \`psnr\` filter over all frames against the H.264 input; the tool's"
+    echo "default for it is H.264 at CRF 18, and ffmpeg's row is \`ffmpeg -i IN -vf null -c:v"
+    echo "libx264 -crf 18 OUT.mp4\`."
+    echo
+    echo "| run | seconds or dB |"
+    echo "|---|---|"
+    echo "| H.264 in, raw 4:2:0 out, threshold 950: kept pixels written from the input | $kept_950 s |"
+    echo "| the same, every pixel converted from the module's frame | $all_950 s |"
+    echo "| raw 32-bit in and out, threshold 950: kept pixels written from the input | $kept_raw_950 s |"
+    echo "| the same, every pixel converted from the module's frame | $all_raw_950 s |"
+    echo "| PSNR: ffmpeg, \`-vf null\`, CRF 18 | $psnr_ffmpeg dB |"
+    echo "| PSNR: the tool, \`--threshold 1\`, its defaults otherwise | $psnr_1 dB |"
+    echo "| PSNR: the tool at its defaults (threshold 500) | $psnr_500 dB |"
+    echo
+    echo "| target | figure | bound | |"
+    echo "|---|---|---|---|"
+    echo "| throughput at threshold 950 with the kept pixels written, against every pixel converted (4:2:0) | $share | at least 0.9 | $(verdict "$share" 0.9 "at least") |"
+    echo "| the same for 32-bit frames | $share_raw | at least 0.9 | $(verdict "$share_raw" 0.9 "at least") |"
+    echo "| PSNR at threshold 1 against ffmpeg's \`-vf null\` at the same settings | $gap_1 dB apart | at most 0.05 | $(verdict "$gap_1" 0.05 "at most") |"
+    echo "| PSNR at the defaults against the same | $gap_500 dB apart | at most 0.3 | $(verdict "$gap_500" 0.3 "at most") |"
+  } | bash "$root/bench/doc-section.sh" "$doc" file-layer-kept
+  echo "wrote the file-layer-kept section of $doc" >&2
+}
+kept_pixel_rows

@@ -1,5 +1,6 @@
 #include "clean_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,7 @@ extern "C" {
 }
 
 #include "frame_layout.h"
+#include "kept_pixels.h"
 #include "media_output.h"
 #include "ordered_workers.h"
 #include "output_names.h"
@@ -28,6 +30,7 @@ struct MediaFrame {
   Frame sideBySide;
   std::vector<Packet> others;  // packets of other streams read before this frame
   int64_t blended = 0;
+  bool alphaUsed = false;                // some pixel is not opaque
   const uint8_t* cleanedRows = nullptr;  // in the cleaning worker's own frame
   std::string failure;                   // why this frame cannot be written, if it cannot
 };
@@ -35,9 +38,19 @@ struct MediaFrame {
 // Each worker's own conversions.
 struct WorkerTools {
   PixelConverter toRows;
-  PixelConverter toOutput;
+  KeptPixelWriter toOutput;
   PixelConverter toSideBySide;
+  std::vector<uint8_t> alpha;  // the source's, beside the module's rows
 };
+
+bool AnyTransparent(const std::vector<uint8_t>& alpha) {
+  return std::any_of(alpha.begin(), alpha.end(), [](uint8_t a) { return a != 0xFF; });
+}
+
+EncoderRequest EncoderRequestOf(const CommandLine& commandLine) {
+  return {commandLine.videoCodec, commandLine.quality, commandLine.lossless,
+          commandLine.encoderOptions};
+}
 
 MediaFrame& MediaOf(FrameSlot& slot) {
   if (!slot.media) slot.media = std::make_shared<MediaFrame>();
@@ -55,9 +68,10 @@ uint64_t BytesPerJob(int width, int height, bool sideBySide) {
   // Two slots a worker, each with the decoded frame and the encoder's (up to
   // 8 bytes a pixel each, for 16-bit input), and side by side the combined
   // rows and their encoder's frame at twice the width; and the worker's own
-  // two frames and the module's.
+  // two frames and the module's, the input's alpha and the input converted
+  // to the encoder's format where the two differ.
   const uint64_t slot = pixels * (sideBySide ? 16 + 24 : 16);
-  return 2 * slot + pixels * 12;
+  return 2 * slot + pixels * (12 + 1 + 8);
 }
 
 bool CleanFile(const CommandLine& commandLine, MediaInput& input,
@@ -87,15 +101,19 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
 
   const int width = input.decoder()->width, height = input.decoder()->height;
   std::unique_ptr<VideoOutput> video, sideBySideVideo;
+  const EncoderRequest request = EncoderRequestOf(commandLine);
+  bool badCommandLine = false;
   if (!pictureOut) {
-    video = VideoOutput::Open(commandLine.output, output.temporary(), input, width,
-                              commandLine.videoCodec, true, error);
-    if (!video) return false;
+    video = VideoOutput::Open(commandLine.output, output.temporary(), input, width, request, true,
+                              error, &badCommandLine);
   }
-  if (wantSideBySide && !sideBySidePicture) {
+  if ((pictureOut || video) && wantSideBySide && !sideBySidePicture) {
     sideBySideVideo = VideoOutput::Open(commandLine.sideBySide, sideBySide->temporary(), input,
-                                        width * 2, commandLine.videoCodec, true, error);
-    if (!sideBySideVideo) return false;
+                                        width * 2, request, true, error, &badCommandLine);
+  }
+  if ((!pictureOut && !video) || (wantSideBySide && !sideBySidePicture && !sideBySideVideo)) {
+    if (badCommandLine) result->failureStatus = 2;
+    return false;
   }
 
   const size_t frameBytes = size_t(width) * size_t(height) * 4;
@@ -111,8 +129,9 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
   // both side by side, and its colour tags.
   const uint8_t* pictureRows = nullptr;
   std::vector<uint8_t> sideBySideRows;
-  Frame firstTags(av_frame_alloc());
-  AVPixelFormat inputFormat = input.decoder()->pix_fmt;
+  Frame firstFrame(av_frame_alloc());
+  bool firstAlphaUsed = false;
+  int64_t firstBlended = 0;
   int64_t written = 0;
 
   FrameSteps steps;
@@ -159,12 +178,11 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     FrameCleaner& cleaner = cleaners[worker];
     uint8_t* rows = cleaner.SourceRows(width, height);
     const ptrdiff_t rowsStride = cleaner.rowStride();
-    if (decoded->format == AV_PIX_FMT_BGRA) {
-      CopyRows(decoded->data[0], decoded->linesize[0], rows, rowsStride, width, height);
-    } else if (!own.toRows.ToBgra(decoded, rows, rowsStride)) {
+    if (!own.toRows.ToModuleRows(decoded, rows, rowsStride, &own.alpha)) {
       unconverted(inputName, decoded->format);
       return;
     }
+    media.alphaUsed = AnyTransparent(own.alpha);
     media.blended = cleaner.Clean();
     const uint8_t* cleanedRows = cleaner.CleanedRows();
     const ptrdiff_t cleanedStride = rowsStride;
@@ -174,16 +192,15 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
       if (!media.encoded) return;
       AVFrame* out = media.encoded.get();
       out->pts = decoded->best_effort_timestamp;
-      if (out->format == AV_PIX_FMT_BGRA) {
-        CopyRows(cleanedRows, cleanedStride, out->data[0], out->linesize[0], width, height);
-      } else if (!own.toOutput.FromBgra(cleanedRows, cleanedStride, out)) {
+      if (!own.toOutput.Fill(decoded, cleanedRows, cleanedStride, media.blended, out)) {
         unconverted(outputName, out->format);
         return;
       }
     }
     if (wantSideBySide && (sideBySideVideo || slot.index == 0)) {
       slot.sideBySide.resize(frameBytes * 2);
-      PlaceSideBySide(rows, rowsStride, cleanedRows, cleanedStride, width, height,
+      PlaceSideBySide(rows, rowsStride, cleanedRows, cleanedStride,
+                      own.alpha.empty() ? nullptr : own.alpha.data(), width, height,
                       slot.sideBySide.data(), stride * 2);
       if (sideBySideVideo) {
         media.sideBySide = sideBySideVideo->NewFrame();
@@ -207,6 +224,10 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
       if (sideBySideVideo && !sideBySideVideo->WritePacket(packet.get(), &writeError)) return false;
     }
     media.others.clear();
+    if (video && video->dropsAlpha() && media.alphaUsed && result->alphaDropped.empty()) {
+      result->alphaDropped = outputName + ": the " + video->encoderName() +
+                             " encoder has no alpha; written without the input's transparency";
+    }
     if (video) {
       if (!media.encoded) {
         writeError = outputName + ": out of memory";
@@ -224,8 +245,13 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
       media.sideBySide.reset();
     }
     if (slot.index == 0) {
-      av_frame_copy_props(firstTags.get(), media.decoded.get());
-      inputFormat = static_cast<AVPixelFormat>(media.decoded->format);
+      // A picture's kept pixels are written from the decoded frame itself.
+      if (av_frame_ref(firstFrame.get(), media.decoded.get()) < 0) {
+        writeError = outputName + ": out of memory";
+        return false;
+      }
+      firstAlphaUsed = media.alphaUsed;
+      firstBlended = media.blended;
       // Only the first frame is written as a picture. Its cleaned rows stay
       // in the worker's frame: a picture's run reads no second frame (one
       // would end it), so no worker cleans another. The side-by-side rows
@@ -262,15 +288,36 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
   }
   if (video && !video->Finish(error)) return false;
   if (sideBySideVideo && !sideBySideVideo->Finish(error)) return false;
-  if (pictureOut &&
-      !WritePicture(output.temporary(), commandLine.output, pictureRows, TopFirstStride(width),
-                    width, height, inputFormat, firstTags.get(), error)) {
-    return false;
+  PictureSource picture;
+  picture.format = static_cast<AVPixelFormat>(firstFrame->format);
+  picture.tags = ColourTags::Of(firstFrame.get());
+  picture.alphaUsed = firstAlphaUsed;
+  bool alphaDropped = false;
+  if (pictureOut) {
+    picture.decoded = firstFrame.get();
+    picture.rows = pictureRows;
+    picture.stride = TopFirstStride(width);
+    picture.width = width;
+    picture.height = height;
+    picture.blended = firstBlended;
+    if (!WritePicture(output.temporary(), commandLine.output, picture, &alphaDropped, error)) {
+      return false;
+    }
+    if (alphaDropped) {
+      result->alphaDropped =
+          outputName + ": the format has no alpha; written without the input's transparency";
+    }
   }
-  if (sideBySidePicture &&
-      !WritePicture(sideBySide->temporary(), commandLine.sideBySide, sideBySideRows.data(),
-                    stride * 2, width * 2, height, inputFormat, firstTags.get(), error)) {
-    return false;
+  if (sideBySidePicture) {
+    picture.decoded = nullptr;
+    picture.rows = sideBySideRows.data();
+    picture.stride = stride * 2;
+    picture.width = width * 2;
+    picture.height = height;
+    if (!WritePicture(sideBySide->temporary(), commandLine.sideBySide, picture, &alphaDropped,
+                      error)) {
+      return false;
+    }
   }
   if (!output.Commit(error)) return false;
   return !sideBySide || sideBySide->Commit(error);

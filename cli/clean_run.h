@@ -16,8 +16,10 @@ struct RunResult {
   int64_t frames = 0;
   int64_t pixels = 0;
   int64_t blended = 0;
-  // 2 when the output's name does not suit the input, else 1.
+  // 2 when the output's name or an option does not suit the input, else 1.
   int failureStatus = 1;
+  // The output that could not keep the input's transparency, with why.
+  std::string alphaDropped;
 };
 
 // The memory one more worker keeps in flight for frames of this size.

@@ -21,6 +21,30 @@ bool ParseInteger(std::string_view text, int32_t* value) {
   return result == std::errc() && stop == end && !text.empty();
 }
 
+constexpr int32_t kWorstQuality = 51;
+
+// --quality, --lossless and --encoder-option; false with `error` when the
+// value is wrong.
+bool ParseEncoderOption(const std::string& name, const std::string& text, CommandLine* commandLine,
+                        std::string* error) {
+  if (name == "--quality") {
+    int32_t quality = 0;
+    if (!ParseInteger(text, &quality) || quality < 0 || quality > kWorstQuality) {
+      *error = "--quality: expected a level from 0 (best) to 51, got '" + text + "'";
+      return false;
+    }
+    commandLine->quality = quality;
+    return true;
+  }
+  const size_t equals = text.find('=');
+  if (equals == 0 || equals == std::string::npos) {
+    *error = "--encoder-option: expected KEY=VALUE, got '" + text + "'";
+    return false;
+  }
+  commandLine->encoderOptions.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+  return true;
+}
+
 // "  --threshold N        threshold in thousandths, 1 to 999 (default 500)", a
 // line for each setting.
 std::string SettingOptionsHelp() {
@@ -61,7 +85,11 @@ std::string UsageText() {
          "  --script CALL        settings as a saved script call, e.g. 'Config(500, 4)'\n"
          "  --side-by-side FILE  also write the input and the output next to each other\n"
          "  --jobs N             frames cleaned at once (default: the processors it may use)\n"
-         "  --video-codec NAME   encoder for a video (default: the container's usual one)\n"
+         "  --video-codec NAME   encoder for a video (default: the input's codec, if it fits)\n"
+         "  --quality N          video quality, 0 (best) to 51, as x264's CRF (default 18)\n"
+         "  --lossless           encode the video losslessly\n"
+         "  --encoder-option SETTING  KEY=VALUE for the video encoder, e.g. preset=slow; "
+         "repeatable\n"
          "  --keep-going         clean what decodes of a damaged input and say what was lost\n"
          "  --module FILE        the filter module (default: beside it or in ../lib/vasquil/)\n"
          "  --describe           print the settings line and the script call\n"
@@ -131,6 +159,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLin
       if (!flag(&commandLine->keepGoing)) return false;
     } else if (name == "--describe") {
       if (!flag(&commandLine->describe)) return false;
+    } else if (name == "--lossless") {
+      if (!flag(&commandLine->lossless)) return false;
+    } else if (name == "--quality" || name == "--encoder-option") {
+      if (!value(&text) || !ParseEncoderOption(name, text, commandLine, error)) return false;
     } else if (const SettingDeclaration* setting = SettingOfFlag(name)) {
       int32_t number = 0;
       if (!value(&text)) return false;
@@ -165,6 +197,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLin
     }
   }
   if (commandLine->help || commandLine->version) return true;
+  if (commandLine->lossless && commandLine->quality) {
+    *error = "--quality and --lossless exclude each other";
+    return false;
+  }
   if (positional.size() > 2) {
     *error = "unexpected argument '" + positional[2] + "': give one INPUT and one OUTPUT";
     return false;

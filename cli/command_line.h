@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "settings/setting_declarations.h"
 
@@ -19,6 +21,10 @@ struct CommandLine {
   // By the settings table's order: thousandths, spacing.
   std::array<std::optional<int32_t>, vasquil::kSettingCount> settings;
   std::optional<std::string> script;
+  // The video encoder's quality: a CRF-like level, lossless, its own options.
+  std::optional<int32_t> quality;
+  bool lossless = false;
+  std::vector<std::pair<std::string, std::string>> encoderOptions;
   unsigned jobs = 0;  // 0: from the processors and memory the process may use
   bool keepGoing = false;
   bool describe = false;

@@ -22,7 +22,7 @@ int64_t FrameCleaner::Clean() {
   if (instance_ == nullptr) return 0;
   instance_->Run(source_.data(), destination_.data(), width_, height_);
   const size_t pixels = static_cast<size_t>(width_) * static_cast<size_t>(height_);
-  return CountBlendedAndKeepAlpha(source_.data(), destination_.data(), pixels);
+  return CountBlended(source_.data(), destination_.data(), pixels);
 }
 
 const uint8_t* FrameCleaner::CleanedRows() {

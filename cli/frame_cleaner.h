@@ -22,8 +22,9 @@ class FrameCleaner {
   // blue, green, red, alpha bytes, rowStride() bytes apart.
   uint8_t* SourceRows(int32_t width, int32_t height);
   ptrdiff_t rowStride() const;
-  // Cleans the source. The cleaned rows, in the same layout and with the
-  // source's alpha, stay at CleanedRows() until the next SourceRows().
+  // Cleans the source. The cleaned rows, in the same layout, stay at
+  // CleanedRows() until the next SourceRows(); their top byte is the
+  // source's where the module kept a pixel and 0 where it blended.
   // Returns the number of pixels the module blended.
   int64_t Clean();
   const uint8_t* CleanedRows();

@@ -28,13 +28,4 @@ int64_t CountBlended(const uint32_t* source, const uint32_t* cleaned, size_t pix
   return blended;
 }
 
-int64_t CountBlendedAndKeepAlpha(const uint32_t* source, uint32_t* cleaned, size_t pixels) {
-  int64_t blended = 0;
-  for (size_t i = 0; i < pixels; ++i) {
-    blended += source[i] != cleaned[i] ? 1 : 0;
-    cleaned[i] = (cleaned[i] & 0x00FFFFFF) | (source[i] & 0xFF000000);
-  }
-  return blended;
-}
-
 }  // namespace vasquil_cli

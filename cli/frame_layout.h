@@ -30,12 +30,8 @@ void CopyRows(const uint8_t* from, ptrdiff_t fromStride, uint8_t* to, ptrdiff_t 
               int32_t width, int32_t height);
 
 // The pixels the module changed: a new colour, or the top byte it clears
-// where it blends (where the input's was not 0 already).
+// where it blends (where the input's was not 0 already). The tool gives
+// every source pixel a top byte of 0xFF, so these are the blended pixels.
 int64_t CountBlended(const uint32_t* source, const uint32_t* cleaned, size_t pixels);
-
-// Counts as CountBlended does, then puts the source's top byte back into the
-// cleaned frame: the filter leaves 0 there wherever it blended, and the
-// tool keeps the input's alpha as it was.
-int64_t CountBlendedAndKeepAlpha(const uint32_t* source, uint32_t* cleaned, size_t pixels);
 
 }  // namespace vasquil_cli

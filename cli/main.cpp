@@ -126,8 +126,10 @@ int Run(int argc, char** argv) {
     return Fail(error, result.failureStatus);
   }
   if (IsDeeperThanEightBits(decoder->pix_fmt)) {
-    Say(Printable(commandLine.input) + ": more than 8 bits per channel; cleaned at 8 bits");
+    Say(Printable(commandLine.input) +
+        ": more than 8 bits per channel; the blended pixels are made at 8 bits");
   }
+  if (!result.alphaDropped.empty()) Say(result.alphaDropped);
   if (commandLine.keepGoing) {
     const std::string lost = input->LossReport();
     if (!lost.empty()) Say(lost);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "kept_pixels.h"
 #include "library_log.h"
 #include "output_names.h"
 #include "pixel_conversion.h"
@@ -44,17 +45,6 @@ std::string StreamKind(AVMediaType type) {
     default:
       return "data";
   }
-}
-
-// The encoder's pixel format: the input's where the encoder takes it, else
-// the nearest it does take.
-AVPixelFormat ChoosePixelFormat(const AVCodec* codec, AVPixelFormat input) {
-  if (codec->pix_fmts == nullptr) return input;
-  for (const AVPixelFormat* format = codec->pix_fmts; *format != AV_PIX_FMT_NONE; ++format) {
-    if (*format == input) return input;
-  }
-  return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, input, HasAlpha(input) ? 1 : 0,
-                                           nullptr);
 }
 
 // Stream properties of the picture that a new encoding must carry along.
@@ -94,12 +84,9 @@ bool CopyChapters(const AVFormatContext* from, AVFormatContext* to) {
   return true;
 }
 
-void SetColourTags(AVCodecContext* encoder, const AVCodecContext* decoder) {
-  encoder->color_range = decoder->color_range;
-  encoder->color_primaries = decoder->color_primaries;
-  encoder->color_trc = decoder->color_trc;
-  encoder->colorspace = decoder->colorspace;
-  encoder->chroma_sample_location = decoder->chroma_sample_location;
+bool OutOfMemory(const std::string& name, std::string* error) {
+  *error = name + ": out of memory";
+  return false;
 }
 
 }  // namespace
@@ -124,111 +111,132 @@ bool VideoOutput::Fail(const std::string& what, int code, std::string* error) {
 std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
                                                const std::string& temporary,
                                                const MediaInput& input, int width,
-                                               const std::string& codecName, bool copyOthers,
-                                               std::string* error) {
+                                               const EncoderRequest& request, bool copyOthers,
+                                               std::string* error, bool* badCommandLine) {
   std::unique_ptr<VideoOutput> output(new VideoOutput);
   output->name_ = Printable(target);
-  const std::string& name = output->name_;
-  const std::string container = ContainerLabel(target);
+  output->container_ = ContainerLabel(target);
+  if (!output->OpenContainer(target, temporary, error) ||
+      !output->OpenEncoder(input, width, request, error, badCommandLine) ||
+      !output->AddVideoStream(input, error) || !output->AddOtherStreams(input, copyOthers, error) ||
+      !output->StartFile(temporary, input, error)) {
+    return nullptr;
+  }
+  return output;
+}
+
+bool VideoOutput::OpenContainer(const std::string& target, const std::string& temporary,
+                                std::string* error) {
   const AVOutputFormat* format = av_guess_format(nullptr, target.c_str(), nullptr);
   if (format == nullptr ||
-      avformat_alloc_output_context2(&output->format_, format, nullptr, temporary.c_str()) < 0) {
-    *error = name + ": no container is known for this name";
-    return nullptr;
+      avformat_alloc_output_context2(&format_, format, nullptr, temporary.c_str()) < 0) {
+    *error = name_ + ": no container is known for this name";
+    return false;
   }
-  output->packet_ = av_packet_alloc();
+  packet_ = av_packet_alloc();
+  return packet_ != nullptr || OutOfMemory(name_, error);
+}
 
-  const AVCodec* codec = codecName.empty() ? avcodec_find_encoder(format->video_codec)
-                                           : avcodec_find_encoder_by_name(codecName.c_str());
-  if (codec == nullptr) {
-    *error = codecName.empty()
-                 ? name + ": no video encoder for " + container + " here; give --video-codec"
-                 : name + ": no encoder named " + Printable(codecName) +
-                       " (ffmpeg -encoders lists them)";
-    return nullptr;
-  }
-  if (codec->type != AVMEDIA_TYPE_VIDEO) {
-    *error = name + ": " + Printable(codecName) + " is not a video encoder";
-    return nullptr;
-  }
-  if (avformat_query_codec(format, codec->id, FF_COMPLIANCE_NORMAL) == 0) {
-    *error = name + ": " + container + " cannot hold " + avcodec_get_name(codec->id) +
-             " video; use .mkv or another --video-codec";
-    return nullptr;
-  }
-
-  const AVStream* source = input.videoStream();
+// A fresh encoder for the input's frames in the given time base: 0 or the
+// encoder's error, or ENOMEM with no encoder at all.
+int VideoOutput::TryEncoder(const AVCodec* codec, const MediaInput& input, int width,
+                            const EncoderRequest& request, AVRational timeBase,
+                            EncoderRefusal* refusal) {
+  avcodec_free_context(&encoder_);
+  AVCodecContext* encoder = encoder_ = avcodec_alloc_context3(codec);
+  if (encoder == nullptr) return AVERROR(ENOMEM);
   const AVCodecContext* decoder = input.decoder();
-  const AVRational frameRate =
-      av_guess_frame_rate(input.format(), const_cast<AVStream*>(source), nullptr);
-  const bool knownRate = frameRate.num > 0 && frameRate.den > 0;
-  if (output->packet_ == nullptr) {
-    *error = name + ": out of memory";
-    return nullptr;
+  AVStream* source = const_cast<AVStream*>(input.videoStream());
+  encoder->width = width;
+  encoder->height = decoder->height;
+  encoder->pix_fmt = ChoosePixelFormat(codec, decoder->pix_fmt, HasAlpha(decoder->pix_fmt));
+  encoder->sample_aspect_ratio = av_guess_sample_aspect_ratio(input.format(), source, nullptr);
+  OutputColourTags(ColourTags::Of(decoder), decoder->pix_fmt, encoder->pix_fmt).ApplyTo(encoder);
+  const AVRational frameRate = av_guess_frame_rate(input.format(), source, nullptr);
+  if (frameRate.num > 0 && frameRate.den > 0) encoder->framerate = frameRate;
+  encoder->time_base = timeBase;
+  if (format_->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  encoder->thread_count = 0;
+  AVDictionary* options = nullptr;
+  if (!SetEncoderOptions(request, encoder, &options, refusal)) {
+    av_dict_free(&options);
+    return AVERROR(EINVAL);
   }
-  // A fresh encoder for the input's frames, in the given time base; 0 or the
-  // encoder's error, or ENOMEM with no encoder at all.
-  const auto openEncoder = [&](AVRational timeBase) {
-    avcodec_free_context(&output->encoder_);
-    AVCodecContext* encoder = output->encoder_ = avcodec_alloc_context3(codec);
-    if (encoder == nullptr) return AVERROR(ENOMEM);
-    encoder->width = width;
-    encoder->height = decoder->height;
-    encoder->pix_fmt = ChoosePixelFormat(codec, decoder->pix_fmt);
-    encoder->sample_aspect_ratio =
-        av_guess_sample_aspect_ratio(input.format(), const_cast<AVStream*>(source), nullptr);
-    SetColourTags(encoder, decoder);
-    if (knownRate) encoder->framerate = frameRate;
-    encoder->time_base = timeBase;
-    if (format->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    encoder->thread_count = 0;
-    return avcodec_open2(encoder, codec, nullptr);
-  };
-  output->inputTimeBase_ = source->time_base;
-  int result = openEncoder(source->time_base);
-  // Some encoders take only a time base of whole frames.
-  if (result < 0 && result != AVERROR(ENOMEM) && knownRate)
-    result = openEncoder(av_inv_q(frameRate));
-  if (output->encoder_ == nullptr) {
-    *error = name + ": out of memory";
-    return nullptr;
-  }
-  AVCodecContext* const encoder = output->encoder_;
-  if (result < 0) {
-    output->Fail(std::string("the ") + codec->name + " encoder refuses these frames", result,
-                 error);
-    return nullptr;
-  }
-  output->frameStep_ =
-      frameRate.num > 0
-          ? std::max<int64_t>(1, av_rescale_q(1, av_inv_q(frameRate), encoder->time_base))
-          : 1;
+  const int result = avcodec_open2(encoder, codec, &options);
+  av_dict_free(&options);
+  return result;
+}
 
-  AVFormatContext* context = output->format_;
-  AVStream* video = avformat_new_stream(context, nullptr);
-  if (video == nullptr || avcodec_parameters_from_context(video->codecpar, encoder) < 0) {
-    *error = name + ": out of memory";
-    return nullptr;
+bool VideoOutput::OpenEncoder(const MediaInput& input, int width, const EncoderRequest& request,
+                              std::string* error, bool* badCommandLine) {
+  const AVOutputFormat* format = format_->oformat;
+  EncoderRefusal refusal;
+  const AVCodec* codec =
+      ChooseVideoEncoder(format, input.videoStream()->codecpar->codec_id, request, name_, &refusal);
+  if (codec != nullptr && codec->type != AVMEDIA_TYPE_VIDEO) {
+    refusal.text = name_ + ": " + Printable(request.codecName) + " is not a video encoder";
+    codec = nullptr;
   }
-  output->videoStream_ = video;
-  video->time_base = encoder->time_base;
-  video->sample_aspect_ratio = encoder->sample_aspect_ratio;
+  if (codec != nullptr && avformat_query_codec(format, codec->id, FF_COMPLIANCE_NORMAL) == 0) {
+    refusal.text = name_ + ": " + container_ + " cannot hold " + avcodec_get_name(codec->id) +
+                   " video; use .mkv or another --video-codec";
+    codec = nullptr;
+  }
+  AVStream* source = const_cast<AVStream*>(input.videoStream());
+  const AVRational frameRate = av_guess_frame_rate(input.format(), source, nullptr);
+  const bool knownRate = frameRate.num > 0 && frameRate.den > 0;
+  int result = AVERROR(EINVAL);
+  if (codec != nullptr) {
+    inputTimeBase_ = source->time_base;
+    result = TryEncoder(codec, input, width, request, source->time_base, &refusal);
+    // Some encoders take only a time base of whole frames.
+    if (result < 0 && result != AVERROR(ENOMEM) && refusal.text.empty() && knownRate)
+      result = TryEncoder(codec, input, width, request, av_inv_q(frameRate), &refusal);
+  }
+  if (!refusal.text.empty()) {
+    *error = refusal.text;
+    *badCommandLine = refusal.badCommandLine;
+    return false;
+  }
+  if (encoder_ == nullptr) return OutOfMemory(name_, error);
+  if (result < 0) {
+    return Fail(std::string("the ") + codec->name + " encoder refuses these frames" +
+                    (request.options.empty() ? "" : " or its options"),
+                result, error);
+  }
+  dropsAlpha_ = HasAlpha(input.decoder()->pix_fmt) && !HasAlpha(encoder_->pix_fmt);
+  frameStep_ = knownRate
+                   ? std::max<int64_t>(1, av_rescale_q(1, av_inv_q(frameRate), encoder_->time_base))
+                   : 1;
+  return true;
+}
+
+bool VideoOutput::AddVideoStream(const MediaInput& input, std::string* error) {
+  const AVStream* source = input.videoStream();
+  AVStream* video = avformat_new_stream(format_, nullptr);
+  if (video == nullptr || avcodec_parameters_from_context(video->codecpar, encoder_) < 0) {
+    return OutOfMemory(name_, error);
+  }
+  videoStream_ = video;
+  video->codecpar->codec_tag = PreferredCodecTag(format_->oformat, encoder_->codec_id);
+  video->time_base = encoder_->time_base;
+  video->sample_aspect_ratio = encoder_->sample_aspect_ratio;
   video->avg_frame_rate = source->avg_frame_rate;
   video->disposition = source->disposition;
   av_dict_copy(&video->metadata, source->metadata, 0);
   av_dict_set(&video->metadata, "encoder", nullptr, 0);
-  if (!CopySideData(source, video, true)) {
-    *error = name + ": out of memory";
-    return nullptr;
-  }
+  return CopySideData(source, video, true) || OutOfMemory(name_, error);
+}
 
+bool VideoOutput::AddOtherStreams(const MediaInput& input, bool copyOthers, std::string* error) {
   const AVFormatContext* from = input.format();
-  output->streamMap_.assign(from->nb_streams, -1);
-  output->inputTimeBases_.resize(from->nb_streams);
-  output->streamMap_[input.videoIndex()] = video->index;
+  const AVOutputFormat* format = format_->oformat;
+  streamMap_.assign(from->nb_streams, -1);
+  inputTimeBases_.resize(from->nb_streams);
+  streamMap_[input.videoIndex()] = videoStream_->index;
   for (unsigned i = 0; i < from->nb_streams; ++i) {
     const AVStream* stream = from->streams[i];
-    output->inputTimeBases_[i] = stream->time_base;
+    inputTimeBases_[i] = stream->time_base;
     if (!copyOthers || static_cast<int>(i) == input.videoIndex()) continue;
     const AVCodecParameters* parameters = stream->codecpar;
     if (parameters->codec_type == AVMEDIA_TYPE_UNKNOWN ||
@@ -241,15 +249,14 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
       const bool mkvHolds =
           matroska != nullptr && matroska != format &&
           avformat_query_codec(matroska, parameters->codec_id, FF_COMPLIANCE_NORMAL) != 0;
-      *error = name + ": " + container + " cannot hold the " +
+      *error = name_ + ": " + container_ + " cannot hold the " +
                avcodec_get_name(parameters->codec_id) + " " + StreamKind(parameters->codec_type) +
                " of stream " + std::to_string(i) + (mkvHolds ? "; use .mkv" : "");
-      return nullptr;
+      return false;
     }
-    AVStream* copy = avformat_new_stream(context, nullptr);
+    AVStream* copy = avformat_new_stream(format_, nullptr);
     if (copy == nullptr || avcodec_parameters_copy(copy->codecpar, parameters) < 0) {
-      *error = name + ": out of memory";
-      return nullptr;
+      return OutOfMemory(name_, error);
     }
     copy->codecpar->codec_tag = 0;
     copy->time_base = stream->time_base;
@@ -258,47 +265,39 @@ std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
     copy->avg_frame_rate = stream->avg_frame_rate;
     copy->r_frame_rate = stream->r_frame_rate;
     av_dict_copy(&copy->metadata, stream->metadata, 0);
-    if (!CopySideData(stream, copy, false)) {
-      *error = name + ": out of memory";
-      return nullptr;
-    }
-    output->streamMap_[i] = copy->index;
+    if (!CopySideData(stream, copy, false)) return OutOfMemory(name_, error);
+    streamMap_[i] = copy->index;
   }
-  av_dict_copy(&context->metadata, from->metadata, 0);
-  av_dict_set(&context->metadata, "encoder", nullptr, 0);
-  if (!CopyChapters(from, context)) {
-    *error = name + ": out of memory";
-    return nullptr;
-  }
+  av_dict_copy(&format_->metadata, from->metadata, 0);
+  av_dict_set(&format_->metadata, "encoder", nullptr, 0);
+  return CopyChapters(from, format_) || OutOfMemory(name_, error);
+}
 
+bool VideoOutput::StartFile(const std::string& temporary, const MediaInput& input,
+                            std::string* error) {
   AVDictionary* ioOptions = nullptr;
   av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
-  result =
-      avio_open2(&context->pb, ("file:" + temporary).c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
+  int result =
+      avio_open2(&format_->pb, ("file:" + temporary).c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
   av_dict_free(&ioOptions);
-  if (result < 0) {
-    output->Fail("cannot write", result, error);
-    return nullptr;
-  }
-  result = avformat_write_header(context, nullptr);
-  if (result < 0) {
-    // The muxer's words name the codec it refuses; say which stream that is.
-    const std::string logged = LastWritingError();
-    for (unsigned i = 0; i < from->nb_streams; ++i) {
-      const AVCodecParameters* parameters = from->streams[i]->codecpar;
-      if (output->streamMap_[i] < 0 || static_cast<int>(i) == input.videoIndex()) continue;
-      const std::string codecName = avcodec_get_name(parameters->codec_id);
-      if (logged.find(codecName) != std::string::npos) {
-        *error = name + ": " + container + " cannot hold the " + codecName + " " +
-                 StreamKind(parameters->codec_type) + " of stream " + std::to_string(i) +
-                 "; use .mkv";
-        return nullptr;
-      }
+  if (result < 0) return Fail("cannot write", result, error);
+  result = avformat_write_header(format_, nullptr);
+  if (result >= 0) return true;
+  // The muxer's words name the codec it refuses; say which stream that is.
+  const std::string logged = LastWritingError();
+  const AVFormatContext* from = input.format();
+  for (unsigned i = 0; i < from->nb_streams; ++i) {
+    const AVCodecParameters* parameters = from->streams[i]->codecpar;
+    if (streamMap_[i] < 0 || static_cast<int>(i) == input.videoIndex()) continue;
+    const std::string codecName = avcodec_get_name(parameters->codec_id);
+    if (logged.find(codecName) != std::string::npos) {
+      *error = name_ + ": " + container_ + " cannot hold the " + codecName + " " +
+               StreamKind(parameters->codec_type) + " of stream " + std::to_string(i) +
+               "; use .mkv";
+      return false;
     }
-    output->Fail("cannot start the " + container + " file", result, error);
-    return nullptr;
   }
-  return output;
+  return Fail("cannot start the " + container_ + " file", result, error);
 }
 
 Frame VideoOutput::NewFrame() const {
@@ -307,11 +306,7 @@ Frame VideoOutput::NewFrame() const {
   frame->format = encoder_->pix_fmt;
   frame->width = encoder_->width;
   frame->height = encoder_->height;
-  frame->color_range = encoder_->color_range;
-  frame->color_primaries = encoder_->color_primaries;
-  frame->color_trc = encoder_->color_trc;
-  frame->colorspace = encoder_->colorspace;
-  frame->chroma_location = encoder_->chroma_sample_location;
+  ColourTags::Of(encoder_).ApplyTo(frame.get());
   frame->sample_aspect_ratio = encoder_->sample_aspect_ratio;
   if (av_frame_get_buffer(frame.get(), 0) < 0) frame.reset();
   return frame;
@@ -324,10 +319,7 @@ bool VideoOutput::WritePacket(const AVPacket* packet, std::string* error) {
     return true;
   }
   AVPacket* copy = av_packet_clone(packet);
-  if (copy == nullptr) {
-    *error = name_ + ": out of memory";
-    return false;
-  }
+  if (copy == nullptr) return OutOfMemory(name_, error);
   copy->stream_index = streamMap_[index];
   av_packet_rescale_ts(copy, inputTimeBases_[index],
                        format_->streams[copy->stream_index]->time_base);
@@ -346,6 +338,8 @@ bool VideoOutput::WriteFrame(AVFrame* frame, std::string* error) {
   lastPts_ = pts;
   frame->pts = pts;
   frame->pict_type = AV_PICTURE_TYPE_NONE;
+  // A fixed quantiser is read from each frame.
+  frame->quality = encoder_->global_quality;
   return Encode(frame, error);
 }
 
@@ -373,75 +367,36 @@ bool VideoOutput::Finish(std::string* error) {
   return true;
 }
 
-bool WritePicture(const std::string& path, const std::string& target, const uint8_t* rows,
-                  ptrdiff_t stride, int width, int height, AVPixelFormat inputFormat,
-                  const AVFrame* colourTags, std::string* error) {
-  const std::string name = Printable(target);
-  std::string extension = std::filesystem::path(target).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const AVCodec* codec = nullptr;
-  if (extension == ".png") codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
-  if (extension == ".bmp") codec = avcodec_find_encoder(AV_CODEC_ID_BMP);
-  if (extension == ".tif" || extension == ".tiff") codec = avcodec_find_encoder(AV_CODEC_ID_TIFF);
-  if (extension == ".webp") codec = avcodec_find_encoder_by_name("libwebp");
-  const bool jpeg = extension == ".jpg" || extension == ".jpeg";
-  if (jpeg) codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
-  if (codec == nullptr) {
-    *error = name + ": no encoder for " + ContainerLabel(target) + " pictures here";
-    return false;
+namespace {
+
+const AVCodec* PictureEncoder(const std::string& extension) {
+  if (extension == ".png") return avcodec_find_encoder(AV_CODEC_ID_PNG);
+  if (extension == ".bmp") return avcodec_find_encoder(AV_CODEC_ID_BMP);
+  if (extension == ".tif" || extension == ".tiff") return avcodec_find_encoder(AV_CODEC_ID_TIFF);
+  if (extension == ".webp") return avcodec_find_encoder_by_name("libwebp");
+  if (extension == ".jpg" || extension == ".jpeg") return avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+  return nullptr;
+}
+
+AVPixelFormat PicturePixelFormat(const AVCodec* codec, const PictureSource& picture) {
+  if (codec->id != AV_CODEC_ID_MJPEG) {
+    return ChoosePixelFormat(codec, picture.format, picture.alphaUsed);
   }
-  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> encoder(
-      avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
-  Frame frame(av_frame_alloc());
+  const bool jpegFormat = picture.format == AV_PIX_FMT_YUVJ420P ||
+                          picture.format == AV_PIX_FMT_YUVJ422P ||
+                          picture.format == AV_PIX_FMT_YUVJ444P;
+  return jpegFormat ? picture.format : AV_PIX_FMT_YUVJ444P;
+}
+
+// Encodes the one frame into `path`, each packet written as the encoder
+// gives it; the first write that fails ends the picture with the system's
+// reason.
+bool EncodeToFile(AVCodecContext* context, AVFrame* frame, const std::string& path,
+                  const std::string& name, std::string* error) {
   Packet packet(av_packet_alloc());
-  if (!encoder || !frame || !packet) {
-    *error = name + ": out of memory";
-    return false;
-  }
-  AVCodecContext* context = encoder.get();
-  context->width = width;
-  context->height = height;
-  context->time_base = AVRational{1, 25};
-  context->pix_fmt = ChoosePixelFormat(codec, inputFormat);
-  context->color_primaries = colourTags->color_primaries;
-  context->color_trc = colourTags->color_trc;
-  context->colorspace = colourTags->colorspace;
-  context->color_range = colourTags->color_range;
-  if (jpeg) {
-    const bool jpegFormat = inputFormat == AV_PIX_FMT_YUVJ420P ||
-                            inputFormat == AV_PIX_FMT_YUVJ422P ||
-                            inputFormat == AV_PIX_FMT_YUVJ444P;
-    context->pix_fmt = jpegFormat ? inputFormat : AV_PIX_FMT_YUVJ444P;
-    context->color_range = AVCOL_RANGE_JPEG;
-    // Quality scale 2 of 31: close to the best the format gives.
-    context->flags |= AV_CODEC_FLAG_QSCALE;
-    context->global_quality = FF_QP2LAMBDA * 2;
-  }
-  if (extension == ".webp") av_opt_set_int(context->priv_data, "lossless", 1, 0);
-  int result = avcodec_open2(context, codec, nullptr);
-  if (result < 0) {
-    *error = name + ": the " + codec->name + " encoder refuses the picture (" +
-             AvErrorText(result) + ")";
-    return false;
-  }
-  frame->format = context->pix_fmt;
-  frame->width = width;
-  frame->height = height;
-  frame->color_range = context->color_range;
-  frame->color_primaries = context->color_primaries;
-  frame->color_trc = context->color_trc;
-  frame->colorspace = context->colorspace;
-  frame->pts = 0;
-  PixelConverter converter;
-  if (av_frame_get_buffer(frame.get(), 0) < 0) {
-    *error = name + ": out of memory";
-    return false;
-  }
-  if (!converter.FromBgra(rows, stride, frame.get())) {
-    *error = name + ": cannot convert the picture to " + av_get_pix_fmt_name(context->pix_fmt);
-    return false;
-  }
+  if (!packet) return OutOfMemory(name, error);
+  const AVCodec* codec = context->codec;
+  int result = 0;
   const int file = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (file < 0) {
     *error = name + ": cannot write (" + std::strerror(errno) + ")";
@@ -463,7 +418,7 @@ bool WritePicture(const std::string& path, const std::string& target, const uint
     return true;
   };
   size_t written = 0;
-  for (AVFrame* send : {frame.get(), static_cast<AVFrame*>(nullptr)}) {
+  for (AVFrame* send : {frame, static_cast<AVFrame*>(nullptr)}) {
     result = avcodec_send_frame(context, send);
     if (result < 0) break;
     while ((result = avcodec_receive_packet(context, packet.get())) == 0) {
@@ -489,6 +444,60 @@ bool WritePicture(const std::string& path, const std::string& target, const uint
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WritePicture(const std::string& path, const std::string& target, const PictureSource& picture,
+                  bool* alphaDropped, std::string* error) {
+  const std::string name = Printable(target);
+  std::string extension = std::filesystem::path(target).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const AVCodec* codec = PictureEncoder(extension);
+  if (codec == nullptr) {
+    *error = name + ": no encoder for " + ContainerLabel(target) + " pictures here";
+    return false;
+  }
+  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> encoder(
+      avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
+  Frame frame(av_frame_alloc());
+  if (!encoder || !frame) return OutOfMemory(name, error);
+  AVCodecContext* context = encoder.get();
+  context->width = picture.width;
+  context->height = picture.height;
+  context->time_base = AVRational{1, 25};
+  context->pix_fmt = PicturePixelFormat(codec, picture);
+  OutputColourTags(picture.tags, picture.format, context->pix_fmt).ApplyTo(context);
+  if (codec->id == AV_CODEC_ID_MJPEG) {
+    // Quality scale 2 of 31: close to the best the format gives.
+    context->flags |= AV_CODEC_FLAG_QSCALE;
+    context->global_quality = FF_QP2LAMBDA * 2;
+  }
+  if (extension == ".webp") av_opt_set_int(context->priv_data, "lossless", 1, 0);
+  const int result = avcodec_open2(context, codec, nullptr);
+  if (result < 0) {
+    *error = name + ": the " + codec->name + " encoder refuses the picture (" +
+             AvErrorText(result) + ")";
+    return false;
+  }
+  frame->format = context->pix_fmt;
+  frame->width = picture.width;
+  frame->height = picture.height;
+  ColourTags::Of(context).ApplyTo(frame.get());
+  frame->pts = 0;
+  frame->quality = context->global_quality;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return OutOfMemory(name, error);
+  const bool filled = picture.decoded != nullptr
+                          ? KeptPixelWriter().Fill(picture.decoded, picture.rows, picture.stride,
+                                                   picture.blended, frame.get())
+                          : PixelConverter().FromBgra(picture.rows, picture.stride, frame.get());
+  if (!filled) {
+    *error = name + ": cannot convert the picture to " + av_get_pix_fmt_name(context->pix_fmt);
+    return false;
+  }
+  *alphaDropped = picture.alphaUsed && !HasAlpha(context->pix_fmt);
+  return EncodeToFile(context, frame.get(), path, name, error);
 }
 
 }  // namespace vasquil_cli

@@ -177,12 +177,6 @@ TEST(FrameLayout, CountsWhatTheModuleChanged) {
   const uint32_t source[] = {0xFF102030, 0xFF102030, 0x00102030, 0x80405060};
   const uint32_t cleaned[] = {0xFF102030, 0x00102030, 0x00102030, 0x80405061};
   EXPECT_EQ(vasquil_cli::CountBlended(source, cleaned, 4), 2);
-  // The same count, and the source's alpha back where the filter cleared it.
-  uint32_t kept[4];
-  std::copy(std::begin(cleaned), std::end(cleaned), kept);
-  EXPECT_EQ(vasquil_cli::CountBlendedAndKeepAlpha(source, kept, 4), 2);
-  EXPECT_EQ(std::vector<uint32_t>(kept, kept + 4),
-            (std::vector<uint32_t>{0xFF102030, 0xFF102030, 0x00102030, 0x80405061}));
 }
 
 // A bottom-up frame read as top-first rows: the picture's top row is the

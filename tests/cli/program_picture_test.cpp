@@ -186,10 +186,10 @@ TEST(ProgramPicture, DescribeVersionAndHelp) {
     if (line.rfind("  --", 0) == 0) options.push_back(line.substr(2, line.find(' ', 2) - 2));
     EXPECT_EQ(line.rfind("   ", 0), std::string::npos) << "a line that continues an option";
   }
-  EXPECT_EQ(options,
-            (std::vector<std::string>{"--threshold", "--spacing", "--script", "--side-by-side",
-                                      "--jobs", "--video-codec", "--keep-going", "--module",
-                                      "--describe", "--version", "--help"}));
+  EXPECT_EQ(options, (std::vector<std::string>{
+                         "--threshold", "--spacing", "--script", "--side-by-side", "--jobs",
+                         "--video-codec", "--quality", "--lossless", "--encoder-option",
+                         "--keep-going", "--module", "--describe", "--version", "--help"}));
   EXPECT_NE(help.output.find("1 to 999 (default 500)"), std::string::npos);
 }
 
@@ -325,15 +325,15 @@ TEST(ProgramPicture, HostileInputGetsOneLineAndLeavesTheOutputAlone) {
   }
 }
 
-// More than 8 bits a channel is read, cleaned at 8 bits, and said once.
-TEST(ProgramPicture, DeepPicturesAreCleanedAtEightBits) {
+// More than 8 bits a channel is read, blended at 8 bits, and said once.
+TEST(ProgramPicture, DeepPicturesAreBlendedAtEightBits) {
   const std::string folder = FreshFolder("deep");
   const TestPicture source = NoisyTestPicture(20, 15, false, 2);
   WritePictureFile(folder + "/in.ppm", source, "rgb48be");
   const auto run = RunVasquil({folder + "/in.ppm", folder + "/out.png", "--threshold", "950"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "vasquil: " + folder + "/in.ppm: more than 8 bits per channel; " +
-                            "cleaned at 8 bits\n");
+                            "the blended pixels are made at 8 bits\n");
   EXPECT_EQ(Probe(folder + "/out.png", "stream=width,height"), "20,15\n");
 }
 

@@ -1,0 +1,214 @@
+// The quality a video is written at: by default the input's codec where the
+// container holds it, at the level ffmpeg gives with the same settings;
+// --quality ordered, --lossless lossless, --encoder-option handed on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "program_under_test.h"
+
+namespace {
+
+using vasquil_test::Ffmpeg;
+using vasquil_test::FilesIn;
+using vasquil_test::FreshFolder;
+using vasquil_test::ReadBytes;
+using vasquil_test::RunVasquil;
+
+// A fine-grained picture that the module keeps everywhere at threshold 1,
+// so the encoder sees the input itself: a fixed noise, and colours kept off
+// the ends of their range, where a channel of 0 would let the module blend.
+const std::string kClip =
+    "gradients=s=192x108:speed=0.03:r=10,noise=alls=4:allf=t:all_seed=7,format=yuv420p,"
+    "lutyuv=y='clip(val,40,220)':u='clip(val,80,176)':v='clip(val,80,176)'";
+
+void MakeClip(const std::string& path, const std::vector<std::string>& codec) {
+  std::vector<std::string> command = {"ffmpeg", "-f", "lavfi", "-i", kClip, "-frames:v", "10"};
+  command.insert(command.end(), codec.begin(), codec.end());
+  command.push_back(path);
+  Ffmpeg(command);
+}
+
+// PSNR of all frames of `path` against `reference`, from the mean error
+// (of every frame's, as the filter gives it in decibels).
+double Psnr(const std::string& path, const std::string& reference) {
+  const std::string lines = Ffmpeg({"ffmpeg", "-i", path, "-i", reference, "-lavfi",
+                                    "[0:v][1:v]psnr=stats_file=-", "-f", "null", "-"});
+  std::istringstream stream(lines);
+  double sum = 0;
+  int frames = 0;
+  for (std::string line; std::getline(stream, line);) {
+    const size_t at = line.find("psnr_avg:");
+    if (at == std::string::npos) continue;
+    sum += std::pow(10.0, -std::stod(line.substr(at + 9)) / 10);
+    ++frames;
+  }
+  EXPECT_GT(frames, 0) << path;
+  return frames == 0 ? 0 : -10 * std::log10(sum / frames);
+}
+
+// The bytes of the video stream's packets.
+int64_t VideoBytes(const std::string& path) {
+  std::istringstream sizes(Ffmpeg({"ffprobe", "-v", "error", "-select_streams", "v:0",
+                                   "-show_entries", "packet=size", "-of", "csv=p=0", path}));
+  int64_t total = 0;
+  for (std::string line; std::getline(sizes, line);) total += line.empty() ? 0 : std::stoll(line);
+  return total;
+}
+
+std::string Codec(const std::string& path) {
+  return Ffmpeg({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                 "stream=codec_name,codec_tag_string,pix_fmt", "-of", "csv=p=0", path});
+}
+
+TEST(ProgramQuality, DefaultsAreFfmpegsAtTheSameSettings) {
+  struct Case {
+    const char* input;
+    std::vector<std::string> make;  // a high-quality input
+    const char* output;
+    std::vector<std::string> ffmpegs;  // ffmpeg's encoding at the tool's default
+    const char* codec;                 // of the output
+  };
+  const Case cases[] = {
+      {"in.mp4",
+       {"-c:v", "libx264", "-crf", "4"},
+       "out.mp4",
+       {"-c:v", "libx264", "-crf", "18"},
+       "h264,avc1,yuv420p"},
+      {"in.mp4",
+       {"-c:v", "libx265", "-crf", "4", "-pix_fmt", "yuv420p10le", "-x265-params",
+        "log-level=error"},
+       "out.mp4",
+       {"-c:v", "libx265", "-crf", "18", "-x265-params", "log-level=error"},
+       "hevc,hvc1,yuv420p10le"},
+      {"in.webm",
+       {"-c:v", "libvpx-vp9", "-crf", "4", "-b:v", "0"},
+       "out.webm",
+       {"-c:v", "libvpx-vp9", "-crf", "18", "-b:v", "0"},
+       "vp9,[0][0][0][0],yuv420p"},
+      // AVI holds no HEVC: its usual MPEG-4 Part 2.
+      {"in.mkv",
+       {"-c:v", "libx265", "-crf", "4", "-x265-params", "log-level=error"},
+       "out.avi",
+       {"-c:v", "mpeg4", "-q:v", "2"},
+       "mpeg4,FMP4,yuv420p"},
+      // MOV holds no FFV1: its usual H.264.
+      {"in.mkv",
+       {"-c:v", "ffv1"},
+       "out.mov",
+       {"-c:v", "libx264", "-crf", "18"},
+       "h264,avc1,yuv420p"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codec);
+    const std::string folder = FreshFolder("quality-defaults");
+    const std::string input = folder + "/" + c.input, output = folder + "/" + c.output;
+    const std::string theirs =
+        folder + "/ffmpeg" + std::filesystem::path(c.output).extension().string();
+    MakeClip(input, c.make);
+    const auto run = RunVasquil({input, output, "--threshold", "1"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("x265 ["), std::string::npos) << "the encoder's chatter";
+    EXPECT_EQ(Codec(output), std::string(c.codec) + "\n");
+    std::vector<std::string> command = {"ffmpeg", "-i", input};
+    command.insert(command.end(), c.ffmpegs.begin(), c.ffmpegs.end());
+    command.push_back(theirs);
+    Ffmpeg(command);
+    const double ours = Psnr(output, input), reference = Psnr(theirs, input);
+    const double bytes = double(VideoBytes(output)), referenceBytes = double(VideoBytes(theirs));
+    std::cout << c.codec << ": " << ours << " dB, " << bytes << " bytes; ffmpeg " << reference
+              << " dB, " << referenceBytes << " bytes\n";
+    EXPECT_NEAR(ours, reference, 0.05);
+    EXPECT_NEAR(bytes / referenceBytes, 1.0, 0.02);
+  }
+}
+
+TEST(ProgramQuality, QualityIsOrderedAndLosslessIsLossless) {
+  const std::string folder = FreshFolder("quality-levels");
+  const std::string input = folder + "/in.mkv";
+  MakeClip(input, {"-c:v", "ffv1"});
+  for (const char* output : {"/x264.mp4", "/x265.mkv", "/vp9.webm", "/mpeg4.avi"}) {
+    SCOPED_TRACE(output);
+    std::vector<double> psnr;
+    std::vector<int64_t> bytes;
+    for (const char* quality : {"8", "24", "40"}) {
+      const std::string path = folder + "/q" + quality + "-" + (output + 1);
+      std::vector<std::string> arguments = {input, path,        "--threshold",
+                                            "950", "--quality", quality};
+      if (std::string(output) == "/x265.mkv") {
+        arguments.insert(arguments.end(), {"--video-codec", "libx265"});
+      } else if (std::string(output) != "/vp9.webm") {
+        arguments.insert(
+            arguments.end(),
+            {"--video-codec", std::string(output) == "/mpeg4.avi" ? "mpeg4" : "libx264"});
+      }
+      const auto run = RunVasquil(arguments);
+      ASSERT_EQ(run.status, 0) << run.errors;
+      psnr.push_back(Psnr(path, input));
+      bytes.push_back(VideoBytes(path));
+    }
+    EXPECT_GT(psnr[0], psnr[1]);
+    EXPECT_GT(psnr[1], psnr[2]);
+    EXPECT_GT(bytes[0], bytes[1]);
+    EXPECT_GT(bytes[1], bytes[2]);
+  }
+  // Lossless H.264 and VP9 decode to the frames FFV1 holds.
+  const std::string ffv1 = folder + "/cleaned.mkv";
+  ASSERT_EQ(RunVasquil({input, ffv1, "--threshold", "950"}).status, 0);
+  const std::string frames =
+      Ffmpeg({"ffmpeg", "-i", ffv1, "-f", "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"});
+  for (const char* output : {"/lossless.mp4", "/lossless.webm", "/lossless.avi"}) {
+    SCOPED_TRACE(output);
+    const std::string path = folder + output;
+    const auto run = RunVasquil({input, path, "--threshold", "950", "--lossless"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(Ffmpeg({"ffmpeg", "-i", path, "-f", "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"}),
+              frames);
+  }
+  const auto refused =
+      RunVasquil({input, folder + "/lossy.avi", "--lossless", "--video-codec", "mpeg4"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.errors,
+            "vasquil: --lossless: the mpeg4 encoder cannot write losslessly; give --video-codec "
+            "ffv1\n");
+}
+
+TEST(ProgramQuality, EncoderOptionsGoToTheEncoder) {
+  const std::string folder = FreshFolder("encoder-options");
+  const std::string input = folder + "/in.mkv";
+  MakeClip(input, {"-c:v", "ffv1"});
+  // x264 writes its settings into the stream: ultrafast turns CABAC off.
+  const std::string fast = folder + "/fast.mp4", usual = folder + "/usual.mp4";
+  ASSERT_EQ(RunVasquil({input, usual}).status, 0);
+  const auto run =
+      RunVasquil({input, fast, "--encoder-option", "preset=ultrafast", "--encoder-option=g=5"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(ReadBytes(usual).find("cabac=1"), std::string::npos);
+  EXPECT_NE(ReadBytes(fast).find("cabac=0"), std::string::npos);
+  EXPECT_NE(ReadBytes(fast).find("keyint=5"), std::string::npos);
+
+  const auto before = FilesIn(folder);
+  for (const auto& [option, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"presett=slow", "--encoder-option: the libx264 encoder has no option presett"},
+           {"=slow", "--encoder-option: expected KEY=VALUE, got '=slow'"},
+           {"preset", "--encoder-option: expected KEY=VALUE, got 'preset'"}}) {
+    const auto refused = RunVasquil({input, folder + "/refused.mp4", "--encoder-option", option});
+    EXPECT_EQ(refused.status, 2) << option;
+    EXPECT_EQ(refused.errors, "vasquil: " + expected + "\n");
+    EXPECT_EQ(FilesIn(folder), before);
+  }
+  const auto both = RunVasquil({input, folder + "/refused.mp4", "--quality", "20", "--lossless"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_EQ(both.errors, "vasquil: --quality and --lossless exclude each other\n");
+  for (const auto& [quality, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"52", "--quality: expected a level from 0 (best) to 51, got '52'"},
+           {"x", "--quality: expected a level from 0 (best) to 51, got 'x'"}}) {
+    const auto refused = RunVasquil({input, folder + "/refused.mp4", "--quality", quality});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.errors, "vasquil: " + expected + "\n");
+  }
+}
+
+}  // namespace
