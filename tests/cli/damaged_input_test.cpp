@@ -311,9 +311,10 @@ TEST_F(DamagedInput, WholeFilesOfTheCheckedFormatsPass) {
     WriteBytes(Path(c.name), Made(c.name, c.arguments));
     const auto run = RunVasquil({Path(c.name), Path(c.output)});
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.errors, c.deep ? "vasquil: " + Path(c.name) +
-                                       ": more than 8 bits per channel; cleaned at 8 bits\n"
-                                 : "");
+    EXPECT_EQ(run.errors,
+              c.deep ? "vasquil: " + Path(c.name) +
+                           ": more than 8 bits per channel; the blended pixels are made at 8 bits\n"
+                     : "");
   }
 }
 
@@ -349,15 +350,16 @@ TEST_F(DamagedInput, HeaderBombsAreRefusedWithinBoundedMemory) {
     WriteBytes(Path(name), bytes);
   }
   // H.264 frames of 64 x 48 pixels behind parameters that declare
-  // 11008 x 11008, in MKV, and 16384 x 16384, too large for libavcodec.
+  // 6144 x 6144 (within the memory of a machine of 8 GB), in MKV, and
+  // 16384 x 16384, too large for libavcodec.
   const std::string h264 = Made("a.h264", With({"-frames:v", "10", "-c:v", "libx264", "-profile:v",
                                                 "baseline", "-bsf:v", "h264_mp4toannexb"}));
-  WriteBytes(Path("bomb.h264"), H264WithSide(h264, 11008));
+  WriteBytes(Path("bomb.h264"), H264WithSide(h264, 6144));
   WriteBytes(Path("huge.h264"), H264WithSide(h264, 16384));
   Ffmpeg({"ffmpeg", "-i", Path("bomb.h264"), "-c", "copy", Path("bomb.mkv")});
   EXPECT_EQ(vasquil_test::Ffmpeg({"ffprobe", "-v", "error", "-show_entries", "stream=width,height",
                                   "-of", "csv=p=0", Path("bomb.mkv")}),
-            "11008,11008\n");
+            "6144,6144\n");
   fs::remove(Path("bomb.h264"));
 
   Refuse({
