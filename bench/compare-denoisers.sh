@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Speed of Vasquil beside the single-frame denoisers of Debian's ffmpeg, on
-# the same 1080p clip, single-threaded, and the command-line tool's video
-# throughput with 1 and 4 workers. Writes its section of docs/benchmarks.md;
-# bench/engine-bench.sh writes the engine's.
+# the same 1080p clip, single-threaded. Writes its section of
+# docs/benchmarks.md; bench/engine-bench.sh writes the engine's, and
+# bench/file-layer-bench.sh the command-line tool's.
 #
 # Needs build/native (vasquil, vasquil_bench) and ffmpeg. FRAMES sets the
 # number of frames each ffmpeg filter runs on (nlmeans runs on fewer).
@@ -80,41 +80,5 @@ ms() {  # the median real time of a benchmark run, in ms
       echo "| ffmpeg $filter | $(filter_ms "$filter" "$count") |"
     fi
   done
-  echo
-  echo "## The command-line tool on video"
-  echo
-  echo "\`vasquil\` on the clip above, first decoded once into raw 32-bit frames in NUT, so"
-  echo "that what is timed is the tool rather than the H.264 decoder; output"
-  echo "\`-c:v rawvideo\` into NUT, so the encoder costs little. Wall time of the whole run."
-  echo "The last row is ffmpeg alone piping the same frames from one ffmpeg into another,"
-  echo "with no cleaning: the ceiling that the tool's pipes set while it ran ffmpeg as two"
-  echo "subprocesses. It now reads and writes in its own process (see the file layer's"
-  echo "section below)."
-  echo
-  echo "| cores given | workers | seconds | frames per second |"
-  echo "|---|---|---|---|"
-  raw=$work/clip-1080p-raw.nut
-  [ -s "$raw" ] || "${ffmpeg[@]}" -v error -i "$clip" -c:v rawvideo -pix_fmt bgra "$raw"
-  timed() {  # label, workers, then the command
-    local label=$1 jobs=$2
-    shift 2
-    local start end seconds
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
-    echo "| $label | $jobs | $seconds | $(awk -v f="$clip_frames" -v s="$seconds" 'BEGIN { printf "%.1f", f / s }') |"
-  }
-  for jobs in 1 2 4; do
-    timed 4 "$jobs" taskset -c 0-3 "$tool" "$raw" "$work/out.nut" --jobs "$jobs" --video-codec rawvideo
-  done
-  for jobs in 1 4 8; do
-    timed "$cores" "$jobs" "$tool" "$raw" "$work/out.nut" --jobs "$jobs" --video-codec rawvideo
-  done
-  timed "$cores" "ffmpeg to ffmpeg, no cleaning" bash -c \
-    'ffmpeg -v error -nostdin -i "$1" -f rawvideo -pix_fmt bgra - |
-     ffmpeg -v error -nostdin -y -f rawvideo -pix_fmt bgra -s 1920x1080 -i - -c:v rawvideo "$2"' \
-    _ "$raw" "$work/out.nut"
-  rm -f "$work/out.nut"
 } | bash "$root/bench/doc-section.sh" "$doc" denoisers
 echo "compare-denoisers: wrote the denoisers section of $doc" >&2

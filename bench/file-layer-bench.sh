@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# The command-line tool's file layer beside ffmpeg itself: reading and
-# writing raw 1080p frames with and without cleaning, H.264 in and out, and
-# a 6000 x 4000 PNG. Writes its own section of docs/benchmarks.md.
+# The command-line tool beside ffmpeg itself on the same files: raw 1080p
+# frames in and out with and without cleaning, the tool's job counts on all
+# processors and on two, H.264 in and out, and a 6000 x 4000 PNG. Wall time,
+# peak memory and page faults of whole runs. Writes its own section of
+# docs/benchmarks.md.
 #
-# Needs build/native/vasquil and ffmpeg. REPEAT sets how many times each
-# command runs; the median wall time counts.
+# Needs build/native/vasquil, ffmpeg and GNU time (/usr/bin/time). REPEAT
+# sets the rounds: each round runs every command of a group once, in turn,
+# so that the ratios of one round compare runs made under the same load;
+# the medians of the rounds count.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +20,7 @@ photo=/usr/share/backgrounds/mate/nature/LadyBird.jpg
 ffmpeg=(ffmpeg -hide_banner -nostdin -v error -y)
 
 [ -x "$tool" ] || { echo "file-layer-bench: $tool is missing; build the native preset first" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "file-layer-bench: needs GNU time (/usr/bin/time)" >&2; exit 1; }
 mkdir -p "$work"
 
 # Ten seconds panning across a photograph at 1920x1080 with fresh noise in
@@ -31,130 +36,224 @@ big=$work/photo-6000x4000.png
 frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets \
   -of csv=p=0 "$raw")
 
-# The median wall time of `repeat` runs of a command, in seconds.
-median_seconds() {
-  local times=() start end
-  for ((i = 0; i < repeat; ++i)); do
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || { echo "file-layer-bench: failed: $*" >&2; exit 1; }
-    end=$(date +%s.%N)
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "%.2f", t[int((NR + 1) / 2)] }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-fps() { awk -v f="$frames" -v s="$1" 'BEGIN { printf "%.1f", f / s }'; }
-verdict() {  # value, bound, "at most" or "at least"
-  awk -v v="$1" -v b="$2" -v k="$3" 'BEGIN { ok = k == "at most" ? v <= b : v >= b; print ok ? "met" : "missed" }'
-}
-
 # The outputs go to memory where there is a tmpfs, so that the disk's
 # write-back, which varies from run to run, does not decide the figures.
 outdir=$work
 [ -d /dev/shm ] && [ -w /dev/shm ] && outdir=/dev/shm
 out=$outdir/vasquil-bench-$$
 trap 'rm -f "$out".*' EXIT
-# For the file layer alone: the tool with the filter switched off (an
-# environment variable kept for this benchmark; everything else runs).
-skip=(env VASQUIL_BENCHMARK_SKIP_FILTER=1)
+# The tool says how many workers cleaned, for the memory its frames in
+# flight may take; with VASQUIL_BENCHMARK_SKIP_FILTER it cleans nothing,
+# for measuring the file layer alone (both switches are kept for this
+# benchmark).
+vasquil=(env VASQUIL_BENCHMARK_SHOW_WORKERS=1 "$tool")
+skip=(env VASQUIL_BENCHMARK_SKIP_FILTER=1 VASQUIL_BENCHMARK_SHOW_WORKERS=1 "$tool")
+two_cores=(taskset -c 0,1)
 
-ffmpeg_raw=$(median_seconds "${ffmpeg[@]}" -i "$raw" -c:v rawvideo "$out.nut")
-tool_raw_off=$(median_seconds "${skip[@]}" "$tool" "$raw" "$out.nut" --video-codec rawvideo)
-tool_raw_950=$(median_seconds "$tool" "$raw" "$out.nut" --video-codec rawvideo --threshold 950)
-tool_raw_500=$(median_seconds "$tool" "$raw" "$out.nut" --video-codec rawvideo)
-tool_raw_950_1=$(median_seconds "$tool" "$raw" "$out.nut" --video-codec rawvideo --threshold 950 --jobs 1)
+# --- measuring -------------------------------------------------------------
+# define NAME COMMAND...: a command to time under NAME.
+# rounds NAME...: REPEAT rounds of the named commands, each once a round,
+# each round starting one command further on, so that no command always
+# runs first or right after the same one. Each run's wall seconds, peak
+# memory (MiB), minor page faults and the workers the tool used are kept.
+declare -A command wall peak faults workers
+define() {
+  local name=$1
+  shift
+  command[$name]=$(printf '%q ' "$@")
+}
+rounds() {
+  local round turn name log=$out.log timing=$out.time names=("$@")
+  for ((round = 0; round < repeat; ++round)); do
+    for ((turn = 0; turn < ${#names[@]}; ++turn)); do
+      name=${names[(round + turn) % ${#names[@]}]}
+      if ! eval "/usr/bin/time -f '%e %M %R' -o '$timing' ${command[$name]}" >/dev/null 2>"$log"; then
+        echo "file-layer-bench: failed: ${command[$name]}" >&2
+        cat "$log" >&2
+        exit 1
+      fi
+      read -r seconds kib minor <"$timing"
+      wall[$name]+="$seconds "
+      peak[$name]+="$(awk -v k="$kib" 'BEGIN { printf "%.0f", k / 1024 }') "
+      faults[$name]+="$minor "
+      workers[$name]+="$(sed -n 's/^vasquil: \([0-9]*\) workers cleaned$/\1/p' "$log" | tail -1) "
+    done
+  done
+}
+median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# median_of FIELD NAME: the median over the rounds.
+median_of() { local -n field=$1; median <<<"${field[$2]}"; }
+# ratio A B: the median of A's wall time over B's, round by round.
+ratio() {
+  paste -d' ' <(tr ' ' '\n' <<<"${wall[$1]}" | sed '/^$/d') <(tr ' ' '\n' <<<"${wall[$2]}" | sed '/^$/d') |
+    awk '{ printf "%.4f ", $1 / $2 }' | median | awk '{ printf "%.2f", $1 }'
+}
+# fault_ratio A B: A's median page faults over B's.
+fault_ratio() { awk -v a="$(median_of faults "$1")" -v b="$(median_of faults "$2")" 'BEGIN { printf "%.2f", a / b }'; }
+fps() { awk -v f="$frames" -v s="$1" 'BEGIN { printf "%.1f", f / s }'; }
 
-ffmpeg_h264=$(median_seconds "${ffmpeg[@]}" -i "$clip" -c:v libx264 "$out.mkv")
-tool_h264_500=$(median_seconds "$tool" "$clip" "$out.mkv" --video-codec libx264)
-tool_h264_950=$(median_seconds "$tool" "$clip" "$out.mkv" --video-codec libx264 --threshold 950)
+# in_flight_mib W SLOT_BYTES: the memory a video run keeps for its frames in
+# flight with W workers: each slot (two a worker and two more) a decoded and
+# an encoder's frame of SLOT_BYTES, and each worker its source, its cleaned
+# frame and the module's working frame of 32-bit pixels.
+frame_bytes=$((1920 * 1080 * 4))
+in_flight_mib() {
+  awk -v w="$1" -v s="$2" -v b="$frame_bytes" 'BEGIN { printf "%.0f", (2 * (2 * w + 2) * s + 3 * w * b) / 1048576 }'
+}
+yuv420_bytes=$((1920 * 1080 * 3 / 2))
 
-ffmpeg_png=$(median_seconds "${ffmpeg[@]}" -i "$big" "$out.png")
-tool_png_500=$(median_seconds "$tool" "$big" "$out.png")
-tool_png_950=$(median_seconds "$tool" "$big" "$out.png" --threshold 950)
-tool_png_off=$(median_seconds "${skip[@]}" "$tool" "$big" "$out.png")
+# --- the report's rows -----------------------------------------------------
+# run_row LABEL NAME [frames]: one row of the runs' table ("frames" adds
+# frames per second). target LABEL FIGURE BOUND "at most"|"at least".
+runs_table=() targets_table=()
+run_row() {
+  local label=$1 name=$2 seconds
+  seconds=$(median_of wall "$name")
+  runs_table+=("| $label | $seconds | $([ "${3:-}" = frames ] && fps "$seconds") | $(median_of peak "$name") | $(median_of faults "$name") |")
+}
+target() {
+  local verdict
+  verdict=$(awk -v v="$2" -v b="$3" -v k="$4" 'BEGIN { ok = k == "at most" ? v <= b : v >= b; print ok ? "met" : "missed" }')
+  targets_table+=("| $1 | $2 | $4 $3 | $verdict |")
+}
 
+# --- raw frames in and out, beside ffmpeg ----------------------------------
+define ffmpeg_raw "${ffmpeg[@]}" -i "$raw" -c:v rawvideo "$out.a.nut"
+define raw_off "${skip[@]}" "$raw" "$out.b.nut" --video-codec rawvideo
+define raw_950 "${vasquil[@]}" "$raw" "$out.b.nut" --video-codec rawvideo --threshold 950
+define raw_500 "${vasquil[@]}" "$raw" "$out.b.nut" --video-codec rawvideo
+rounds ffmpeg_raw raw_off raw_950 raw_500
+run_row "raw in and out: \`ffmpeg -i IN -c:v rawvideo OUT.nut\`" ffmpeg_raw frames
+run_row "raw in and out: the tool, cleaning off, default \`--jobs\` ($(median_of workers raw_off) used)" raw_off frames
+run_row "raw in and out: the tool, threshold 950, default \`--jobs\` ($(median_of workers raw_950) used)" raw_950 frames
+run_row "raw in and out: the tool, threshold 500, default \`--jobs\` ($(median_of workers raw_500) used)" raw_500 frames
+ffmpeg_peak=$(median_of peak ffmpeg_raw)
+target "raw: the tool with cleaning off against ffmpeg, wall time" "$(ratio raw_off ffmpeg_raw)" 1.05 "at most"
+target "raw: throughput at threshold 950 against the tool's own with cleaning off" \
+  "$(ratio raw_off raw_950)" 0.9 "at least"
+target "raw: the same at threshold 500" "$(ratio raw_off raw_500)" 0.9 "at least"
+target "raw: page faults, the tool with cleaning off against ffmpeg" "$(fault_ratio raw_off ffmpeg_raw)" 2 "at most"
+target "raw: page faults, the tool at threshold 950 against ffmpeg" "$(fault_ratio raw_950 ffmpeg_raw)" 2 "at most"
+for name in raw_off raw_950; do
+  bound=$((ffmpeg_peak + $(in_flight_mib "$(median_of workers "$name")" "$frame_bytes")))
+  target "raw: peak MiB of the tool ($([ $name = raw_off ] && echo "cleaning off" || echo "threshold 950")) against ffmpeg's $ffmpeg_peak plus the frames in flight" \
+    "$(median_of peak "$name")" "$bound" "at most"
+done
+
+# --- the job count, on every processor and on two --------------------------
+# "default" beside the best of 1, 2, 4 and 8 workers, threshold 950.
+for cores in all two; do
+  prefix=()
+  [ $cores = two ] && prefix=("${two_cores[@]}")
+  names=()
+  for jobs in default 1 2 4 8; do
+    option=()
+    [ $jobs != default ] && option=(--jobs "$jobs")
+    define "jobs_${cores}_$jobs" "${prefix[@]}" "${vasquil[@]}" "$raw" "$out.b.nut" \
+      --video-codec rawvideo --threshold 950 "${option[@]}"
+    names+=("jobs_${cores}_$jobs")
+  done
+  rounds "${names[@]}"
+  where=$([ $cores = all ] && echo "all $(nproc) processors" || echo "two processors (\`taskset -c 0,1\`)")
+  best=
+  for jobs in 1 2 4 8; do
+    run_row "raw, threshold 950, $where: \`--jobs $jobs\`" "jobs_${cores}_$jobs" frames
+    seconds=$(median_of wall "jobs_${cores}_$jobs")
+    if [ -z "$best" ] || awk -v a="$seconds" -v b="$(median_of wall "$best")" 'BEGIN { exit !(a < b) }'; then
+      best=jobs_${cores}_$jobs
+    fi
+  done
+  run_row "raw, threshold 950, $where: default \`--jobs\` ($(median_of workers "jobs_${cores}_default") used)" \
+    "jobs_${cores}_default" frames
+  target "default \`--jobs\` on $where against the best of 1, 2, 4 and 8 (\`--jobs ${best##*_}\`), wall time" \
+    "$(ratio "jobs_${cores}_default" "$best")" 1.1 "at most"
+done
+
+# --- H.264 in and out, beside ffmpeg's own transcode -----------------------
+# Both with libx264's default settings.
+define ffmpeg_h264 "${ffmpeg[@]}" -i "$clip" -c:v libx264 "$out.a.mkv"
+define h264_950 "${vasquil[@]}" "$clip" "$out.b.mkv" --video-codec libx264 --threshold 950
+rounds ffmpeg_h264 h264_950
+run_row "H.264 in and out: \`ffmpeg -i IN -c:v libx264 OUT.mkv\`" ffmpeg_h264 frames
+run_row "H.264 in and out: the tool, threshold 950, default \`--jobs\` ($(median_of workers h264_950) used)" h264_950 frames
+target "H.264: the tool at threshold 950 against ffmpeg, wall time" "$(ratio h264_950 ffmpeg_h264)" 1.05 "at most"
+target "H.264: page faults, the tool at threshold 950 against ffmpeg" "$(fault_ratio h264_950 ffmpeg_h264)" 2 "at most"
+target "H.264: peak MiB of the tool against ffmpeg's $(median_of peak ffmpeg_h264) plus the frames in flight" \
+  "$(median_of peak h264_950)" \
+  "$(($(median_of peak ffmpeg_h264) + $(in_flight_mib "$(median_of workers h264_950)" "$yuv420_bytes")))" "at most"
+
+# --- a 6000 x 4000 PNG, beside ffmpeg's round trip through 32-bit pixels ---
+# ffmpeg turns the picture into blue, green, red, alpha and back, as the
+# tool does around the filter.
+define ffmpeg_png "${ffmpeg[@]}" -i "$big" -vf format=bgra,format=rgb24 "$out.a.png"
+define png_950 "${vasquil[@]}" "$big" "$out.b.png" --threshold 950
+define png_off "${skip[@]}" "$big" "$out.b.png"
+rounds ffmpeg_png png_950 png_off
+run_row "PNG 6000 x 4000: \`ffmpeg -i IN.png -vf format=bgra,format=rgb24 OUT.png\`" ffmpeg_png
+run_row "PNG 6000 x 4000: the tool, threshold 950" png_950
+run_row "PNG 6000 x 4000: the tool, cleaning off" png_off
+target "PNG 6000 x 4000: the tool at threshold 950 against ffmpeg's round trip, wall time" \
+  "$(ratio png_950 ffmpeg_png)" 1.1 "at most"
+
+# --- the section -------------------------------------------------------------
 cpu=$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -1)
-layer_ratio=$(ratio "$tool_raw_off" "$ffmpeg_raw")
-clean_share=$(ratio "$tool_raw_off" "$tool_raw_950")
-h264_ratio=$(ratio "$tool_h264_500" "$ffmpeg_h264")
-h264_ratio_950=$(ratio "$tool_h264_950" "$ffmpeg_h264")
-png_ratio=$(ratio "$tool_png_500" "$ffmpeg_png")
-png_ratio_950=$(ratio "$tool_png_950" "$ffmpeg_png")
-png_ratio_off=$(ratio "$tool_png_off" "$ffmpeg_png")
-clean_share_500=$(ratio "$tool_raw_off" "$tool_raw_500")
-
+memory=$(awk '/^MemTotal:/ { printf "%.0f", $2 / 1048576 }' /proc/meminfo)
 {
-  echo "## The command-line tool's file layer"
+  echo "## The command-line tool beside ffmpeg"
   echo
-  echo "Measured on $(date -u +%Y-%m-%d) on $cpu, $(nproc) cores ($(nproc) usable by the tool, so"
-  echo "its default \`--jobs\` is $(nproc) at these sizes), $(uname -sr). Generated by"
-  echo "\`bench/file-layer-bench.sh\` (\`make bench\`): median wall time of $repeat runs of each"
-  echo "command, outputs written to $([ "$outdir" = /dev/shm ] && echo "a tmpfs" || echo "the build folder"). The tool reads and writes with ffmpeg's libraries in its"
-  echo "own process."
-  echo "\"Cleaning off\" is the tool with \`VASQUIL_BENCHMARK_SKIP_FILTER=1\` in its"
-  echo "environment, a switch kept for this benchmark alone: every frame is read, converted"
-  echo "into the host's frame, converted back and encoded, but not cleaned."
+  echo "Measured on $(date -u +%Y-%m-%d) on $cpu, $(nproc) processors and $memory GiB shared"
+  echo "with other work, $(uname -sr), $(ffmpeg -version | head -1 | cut -d' ' -f1-3)."
+  echo "Generated by \`bench/file-layer-bench.sh\` (\`make bench\`): $repeat rounds, each running"
+  echo "every command of a group once in turn; the figures are medians over the rounds, and"
+  echo "a ratio is the median of the rounds' own ratios. Whole runs, timed by GNU time: wall"
+  echo "seconds, peak resident memory and minor page faults. Outputs go to"
+  echo "$([ "$outdir" = /dev/shm ] && echo "a tmpfs" || echo "the build folder"). The tool reads and writes with ffmpeg's libraries in its own process."
+  echo "\"Cleaning off\" is the tool with \`VASQUIL_BENCHMARK_SKIP_FILTER=1\`, a switch kept for"
+  echo "this benchmark: every frame is read, converted into the host's frame, converted back"
+  echo "and encoded, but not cleaned. \"Used\" is how many workers the tool let clean: without"
+  echo "\`--jobs\` it runs as many as keep up with reading and writing, up to one a processor."
   echo
   echo "The clip: ten seconds ($frames frames) of 1920 x 1080 panning across a photograph with"
   echo "fresh noise in every frame, as H.264 (CRF 16) and as raw 32-bit frames in NUT. The"
   echo "picture: the same photograph at 6000 x 4000 with noise, as a PNG."
   echo
-  echo "| run | seconds | frames per second |"
-  echo "|---|---|---|"
-  echo "| raw in and out: \`ffmpeg -i IN -c:v rawvideo OUT.nut\` | $ffmpeg_raw | $(fps "$ffmpeg_raw") |"
-  echo "| raw in and out: the tool, cleaning off | $tool_raw_off | $(fps "$tool_raw_off") |"
-  echo "| raw in and out: the tool, threshold 950, default \`--jobs\` | $tool_raw_950 | $(fps "$tool_raw_950") |"
-  echo "| raw in and out: the tool, threshold 500, default \`--jobs\` | $tool_raw_500 | $(fps "$tool_raw_500") |"
-  echo "| raw in and out: the tool, threshold 950, \`--jobs 1\` | $tool_raw_950_1 | $(fps "$tool_raw_950_1") |"
-  echo "| H.264 in and out: \`ffmpeg -i IN -c:v libx264 OUT.mkv\` | $ffmpeg_h264 | $(fps "$ffmpeg_h264") |"
-  echo "| H.264 in and out: the tool, threshold 500, default \`--jobs\` | $tool_h264_500 | $(fps "$tool_h264_500") |"
-  echo "| H.264 in and out: the tool, threshold 950, default \`--jobs\` | $tool_h264_950 | $(fps "$tool_h264_950") |"
-  echo "| PNG to PNG, 6000 x 4000: \`ffmpeg -i IN.png OUT.png\` | $ffmpeg_png | |"
-  echo "| PNG to PNG, 6000 x 4000: the tool, threshold 500 | $tool_png_500 | |"
-  echo "| PNG to PNG, 6000 x 4000: the tool, threshold 950 | $tool_png_950 | |"
-  echo "| PNG to PNG, 6000 x 4000: the tool, cleaning off | $tool_png_off | |"
+  echo "| run | seconds | frames per second | peak MiB | page faults |"
+  echo "|---|---|---|---|---|"
+  printf '%s\n' "${runs_table[@]}"
+  echo
+  echo "\"The frames in flight\" of a video run with W workers: 2 W + 2 slots, each with a"
+  echo "decoded frame and one for the encoder (32-bit pixels for raw frames, 4:2:0 for H.264),"
+  echo "and each worker's source, cleaned and working frame of 32-bit pixels; at 1080p a frame"
+  echo "of 32-bit pixels is $((frame_bytes / 1024)) KiB."
   echo
   echo "| target | figure | bound | |"
   echo "|---|---|---|---|"
-  echo "| raw frames: the tool with cleaning off against ffmpeg alone | $layer_ratio times | at most 1.1 | $(verdict "$layer_ratio" 1.1 "at most") |"
-  echo "| raw frames: throughput at threshold 950 against the tool's own with cleaning off | $clean_share | at least 0.8 | $(verdict "$clean_share" 0.8 "at least") |"
-  echo "| raw frames: the same at threshold 500 | $clean_share_500 | at least 0.8 | $(verdict "$clean_share_500" 0.8 "at least") |"
-  echo "| H.264: the tool (threshold 500) against ffmpeg's own transcode, same encoder and settings | $h264_ratio times | at most 1.1 | $(verdict "$h264_ratio" 1.1 "at most") |"
-  echo "| H.264: the same at threshold 950 | $h264_ratio_950 times | at most 1.1 | $(verdict "$h264_ratio_950" 1.1 "at most") |"
-  echo "| PNG 6000 x 4000: the tool (threshold 500) against ffmpeg's decode and encode | $png_ratio times | at most 1.1 | $(verdict "$png_ratio" 1.1 "at most") |"
-  echo "| PNG 6000 x 4000: the same at threshold 950 | $png_ratio_950 times | at most 1.1 | $(verdict "$png_ratio_950" 1.1 "at most") |"
-  echo "| PNG 6000 x 4000: the same with cleaning off | $png_ratio_off times | at most 1.1 | $(verdict "$png_ratio_off" 1.1 "at most") |"
-  echo
-  echo "A picture is cleaned by one filter instance on one thread, as the filter's result"
-  echo "depends on the whole frame: on the 6000 x 4000 picture the engine's own time"
-  echo "($(awk -v a="$tool_png_500" -v b="$tool_png_off" 'BEGIN { printf "%.2f", a - b }') s at threshold 500, $(awk -v a="$tool_png_950" -v b="$tool_png_off" 'BEGIN { printf "%.2f", a - b }') s at 950) comes on top of reading and writing,"
-  echo "which the file layer cannot hide; a faster engine is what would close that gap."
-  echo
-  echo "Before, with two ffmpeg subprocesses over pipes, the tool on a 10 s 1080p raw clip"
-  echo "took 4.97 s at \`--jobs 1\` and 3.86 s at \`--jobs 8\` against 1.96 s for ffmpeg with"
-  echo "removegrain in-process, and 6.2 s for a 6000 x 4000 PNG against 3.6 s for ffmpeg"
-  echo "(figures from the issue that replaced the pipes; the table above, \"The"
-  echo "command-line tool on video\", has the pipe figures of this machine)."
+  printf '%s\n' "${targets_table[@]}"
 } | bash "$root/bench/doc-section.sh" "$doc" file-layer
-echo "wrote the file-layer section of $doc" >&2
+echo "file-layer-bench: wrote the file-layer section of $doc" >&2
 
-# Only the blended pixels change: what writing the kept pixels as the
-# input's own samples costs, and the quality of a video the module keeps
-# almost whole, beside ffmpeg's own encoding of the input at the same
-# settings. A section of its own.
+# --- only the blended pixels change ----------------------------------------
+# What writing the kept pixels as the input's own samples costs, and the
+# quality of a video the module keeps almost whole, beside ffmpeg's own
+# encoding of the input at the same settings. A section of its own.
+verdict() {  # value, bound, "at most" or "at least"
+  awk -v v="$1" -v b="$2" -v k="$3" 'BEGIN { ok = k == "at most" ? v <= b : v >= b; print ok ? "met" : "missed" }'
+}
 kept_pixel_rows() {
-  local convert_all=(env VASQUIL_BENCHMARK_CONVERT_ALL=1)
+  local convert_all=(env VASQUIL_BENCHMARK_CONVERT_ALL=1 "$tool")
   # H.264's 4:2:0 frames out as raw 4:2:0, so no encoder hides the cost.
-  local kept_950 all_950 kept_raw_950 all_raw_950
-  kept_950=$(median_seconds "$tool" "$clip" "$out.nut" --video-codec rawvideo --threshold 950)
-  all_950=$(median_seconds "${convert_all[@]}" "$tool" "$clip" "$out.nut" --video-codec rawvideo \
-    --threshold 950)
-  kept_raw_950=$(median_seconds "$tool" "$raw" "$out.nut" --video-codec rawvideo --threshold 950)
-  all_raw_950=$(median_seconds "${convert_all[@]}" "$tool" "$raw" "$out.nut" --video-codec rawvideo \
-    --threshold 950)
-  local share share_raw
-  share=$(ratio "$all_950" "$kept_950")
-  share_raw=$(ratio "$all_raw_950" "$kept_raw_950")
+  define kept_h264 "$tool" "$clip" "$out.k.nut" --video-codec rawvideo --threshold 950
+  define all_h264 "${convert_all[@]}" "$clip" "$out.k.nut" --video-codec rawvideo --threshold 950
+  define kept_raw "$tool" "$raw" "$out.k.nut" --video-codec rawvideo --threshold 950
+  define all_raw "${convert_all[@]}" "$raw" "$out.k.nut" --video-codec rawvideo --threshold 950
+  rounds kept_h264 all_h264 kept_raw all_raw
+  local kept_950 all_950 kept_raw_950 all_raw_950 share share_raw
+  kept_950=$(median_of wall kept_h264)
+  all_950=$(median_of wall all_h264)
+  kept_raw_950=$(median_of wall kept_raw)
+  all_raw_950=$(median_of wall all_raw)
+  share=$(ratio all_h264 kept_h264)
+  share_raw=$(ratio all_raw kept_raw)
 
   # PSNR of the whole clip against the input, as ffmpeg's psnr filter gives it.
   psnr_of() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "support/synthetic_frames.h"
 
@@ -33,6 +34,23 @@ uint32_t Channel(double value, vasquil_test::FrameRandom& random, uint32_t noise
 }
 
 }  // namespace
+
+std::vector<uint32_t> NoisyPhotograph(const std::string& rawFile, uint32_t width, uint32_t height,
+                                      uint32_t noise, uint64_t seed) {
+  std::vector<uint32_t> frame(size_t{width} * height);
+  FILE* file = std::fopen(rawFile.c_str(), "rb");
+  if (file == nullptr) return {};
+  const size_t read = std::fread(frame.data(), sizeof(uint32_t), frame.size() + 1, file);
+  std::fclose(file);
+  if (read != frame.size()) return {};
+  vasquil_test::FrameRandom random(seed);
+  for (uint32_t& pixel : frame) {
+    pixel = (0xFFu << 24) | (Channel((pixel >> 16) & 0xFF, random, noise) << 16) |
+            (Channel((pixel >> 8) & 0xFF, random, noise) << 8) |
+            Channel(pixel & 0xFF, random, noise);
+  }
+  return frame;
+}
 
 std::vector<uint32_t> NaturalPicture(uint32_t width, uint32_t height, uint32_t noise,
                                      uint64_t seed) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -267,8 +268,17 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
     return true;
   };
   const unsigned workers = static_cast<unsigned>(cleaners.size());
-  const bool wroteAll = RunInOrder(workers, steps);
+  // Without --jobs, only as many workers clean as keep up with the reading
+  // and the writing.
+  const WorkerUse use = commandLine.jobs == 0 ? WorkerUse::kAsNeeded : WorkerUse::kAll;
+  unsigned workersUsed = 0;
+  const bool wroteAll = RunInOrder(workers, steps, use, &workersUsed);
   if (showProgress) progress.Finish();
+  // For the benchmarks, which hold the memory a run took against its
+  // frames in flight.
+  if (std::getenv("VASQUIL_BENCHMARK_SHOW_WORKERS") != nullptr) {
+    std::fprintf(stderr, "vasquil: %u workers cleaned\n", workersUsed);
+  }
   result->frames = written;
   if (!readError.empty()) {
     *error = readError;

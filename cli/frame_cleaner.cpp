@@ -1,17 +1,38 @@
 #include "frame_cleaner.h"
 
+#include <new>
+
 #include "frame_layout.h"
+#include "frame_memory.h"
 
 namespace vasquil_cli {
+
+void FrameCleaner::Release::operator()(uint32_t* pixels) const {
+  ReleaseFrameMemory(pixels, bytes);
+}
+
+FrameCleaner::Pixels FrameCleaner::Reserve(size_t pixels) {
+  // Every pixel is written before it is read, so the memory comes as the
+  // system gives it, with no clearing pass of its own.
+  const size_t bytes = pixels * sizeof(uint32_t);
+  void* memory = ReserveFrameMemory(bytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  return Pixels(static_cast<uint32_t*>(memory), Release{bytes});
+}
 
 uint8_t* FrameCleaner::SourceRows(int32_t width, int32_t height) {
   width_ = width;
   height_ = height;
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
   // Sized once for the run's frames; growing only, so later frames reuse it.
-  if (source_.size() < pixels) source_.resize(pixels);
-  if (instance_ != nullptr && destination_.size() < pixels) destination_.resize(pixels);
-  return TopFirstRows(source_.data(), width, height);
+  if (capacity_ < pixels) {
+    source_.reset();
+    destination_.reset();
+    source_ = Reserve(pixels);
+    if (instance_ != nullptr) destination_ = Reserve(pixels);
+    capacity_ = pixels;
+  }
+  return TopFirstRows(source_.get(), width, height);
 }
 
 ptrdiff_t FrameCleaner::rowStride() const {
@@ -20,13 +41,22 @@ ptrdiff_t FrameCleaner::rowStride() const {
 
 int64_t FrameCleaner::Clean() {
   if (instance_ == nullptr) return 0;
-  instance_->Run(source_.data(), destination_.data(), width_, height_);
   const size_t pixels = static_cast<size_t>(width_) * static_cast<size_t>(height_);
-  return CountBlended(source_.data(), destination_.data(), pixels);
+  // The module reserves its working frame, a frame of pixels, from the C
+  // library's heap at every run and frees it before it returns. Between runs
+  // this cleaner holds a block of that size and frees it just before the
+  // run, so the module's reservation is handed that same block, its pages
+  // already in memory, rather than fresh pages wherever the codecs' own
+  // reservations have left room; the block is taken back once the module
+  // has freed it.
+  heldWorking_.reset();
+  instance_->Run(source_.get(), destination_.get(), width_, height_);
+  heldWorking_.reset(std::malloc(pixels * sizeof(uint32_t)));
+  return CountBlended(source_.get(), destination_.get(), pixels);
 }
 
 const uint8_t* FrameCleaner::CleanedRows() {
-  return TopFirstRows(instance_ != nullptr ? destination_.data() : source_.data(), width_, height_);
+  return TopFirstRows(instance_ != nullptr ? destination_.get() : source_.get(), width_, height_);
 }
 
 }  // namespace vasquil_cli

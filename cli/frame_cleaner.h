@@ -6,7 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "filter_instance.h"
 
@@ -30,11 +31,24 @@ class FrameCleaner {
   const uint8_t* CleanedRows();
 
  private:
+  struct Release {
+    size_t bytes;
+    void operator()(uint32_t* pixels) const;
+  };
+  using Pixels = std::unique_ptr<uint32_t[], Release>;
+  static Pixels Reserve(size_t pixels);
+
   vhost::FilterInstance* instance_;
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<uint32_t> source_;
-  std::vector<uint32_t> destination_;
+  size_t capacity_ = 0;  // pixels that each frame below holds
+  Pixels source_;
+  Pixels destination_;
+  // A block the size of the module's working frame, held between runs.
+  struct FreeBlock {
+    void operator()(void* block) const { std::free(block); }
+  };
+  std::unique_ptr<void, FreeBlock> heldWorking_;
 };
 
 }  // namespace vasquil_cli

@@ -21,4 +21,17 @@ unsigned DefaultJobs(uint64_t bytesPerJob);
 // (version 2), or the two numbers of version 1; 0 when there is no limit.
 unsigned ProcessorsInQuota(const std::string& quota);
 
+// The tightest limits of the cgroups a process is in; 0 where none limits.
+struct CgroupLimits {
+  unsigned processors = 0;
+  uint64_t memoryBytes = 0;
+};
+
+// Reads the limits under `root` (the cgroup file systems' folder,
+// /sys/fs/cgroup) for the cgroups that `ownCgroups` (the text of
+// /proc/self/cgroup) names: version 2's cpu.max and memory.max, version 1's
+// cpu.cfs_quota_us with cpu.cfs_period_us and memory.limit_in_bytes, each
+// in the process's own folder and every folder above it, up to the root.
+CgroupLimits ReadCgroupLimits(const std::string& root, const std::string& ownCgroups);
+
 }  // namespace vasquil_cli

@@ -145,10 +145,15 @@ int Run(int argc, char** argv) {
 // every frame, on several threads. By default the C library hands each such
 // block back to the system when it is freed and the next one faults in fresh
 // zeroed pages, which costs as much as reading and writing the frame; kept
-// in the heap, the blocks are reused.
+// in the heap, the blocks are reused. One heap for all threads: a frame's
+// block is often freed on another thread than the one that reserved it, and
+// with a heap per thread each would keep blocks that the others fault in
+// afresh (the threads reserve a few blocks a frame, so they seldom wait
+// for each other).
 void KeepLargeBlocks() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest the library takes
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_ARENA_MAX, 1);
 }
 
 }  // namespace

@@ -308,7 +308,7 @@ Frame VideoOutput::NewFrame() const {
   frame->height = encoder_->height;
   ColourTags::Of(encoder_).ApplyTo(frame.get());
   frame->sample_aspect_ratio = encoder_->sample_aspect_ratio;
-  if (av_frame_get_buffer(frame.get(), 0) < 0) frame.reset();
+  if (!framePool_->GetBuffer(frame.get())) frame.reset();
   return frame;
 }
 

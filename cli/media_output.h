@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "encoder_choice.h"
+#include "frame_pool.h"
 #include "media_input.h"
 #include "output_format.h"
 
@@ -65,6 +66,8 @@ class VideoOutput {
   int64_t frameStep_ = 1;
   bool finished_ = false;
   bool dropsAlpha_ = false;
+  // The frames NewFrame hands out, reused once the encoder lets them go.
+  std::unique_ptr<FramePool> framePool_ = std::make_unique<FramePool>();
 };
 
 // What a picture is written from.

@@ -30,10 +30,19 @@ struct FrameSteps {
   std::function<bool(FrameSlot&)> write;
 };
 
-// The slots a run keeps in flight for this many workers.
+enum class WorkerUse {
+  kAll,       // every worker cleans
+  kAsNeeded,  // only as many as keep up with reading and writing (WorkerPace)
+};
+
+// The slots a run keeps in flight while this many workers clean.
 size_t SlotsInFlight(unsigned workers);
 
 // Returns false when a write failed; frames read after that are dropped.
-bool RunInOrder(unsigned workers, const FrameSteps& steps);
+// With kAsNeeded the first workers clean and the others wait, so that the
+// frames in flight and the workers' own buffers are only those the pace
+// needs; `workersUsed`, when given, is set to the most that cleaned at once.
+bool RunInOrder(unsigned workers, const FrameSteps& steps, WorkerUse use = WorkerUse::kAll,
+                unsigned* workersUsed = nullptr);
 
 }  // namespace vasquil_cli

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine.h"
 #include "last_level.h"
 #include "level_schedule.h"
@@ -10,8 +12,9 @@ namespace {
 // speculation along the rows of a band, and back when fewer than one in
 // this many positions of a wavefront band blended. Only speed depends on
 // them.
-constexpr uint64_t kFailuresPerPositionToLeaveRows = 128;
-constexpr uint64_t kBlendsPerPositionToLeaveWavefront = 512;
+constexpr uint64_t kFailuresPerPositionToLeaveRows = 64;
+constexpr uint64_t kBlendsPerPositionToLeaveWavefront = 128;
+constexpr uint64_t kFewestBandRows = kWavefrontRows / 4;
 
 class LastLevelSweep {
  public:
@@ -84,27 +87,42 @@ class LastLevelSweep {
     bool& wavefront = manyBlend_;
     wavefront = order == CentreOrder::kWavefront;
     const uint64_t bandPositions = kWavefrontRows * (w - 1);
+    // The rows done along the rows since the choice last started counting,
+    // at most a band's worth, and their failed speculations.
+    uint64_t rowPositions = 0;
+    uint64_t failed = 0;
     uint64_t p = 1;
     while (p < h) {
-      if (canWavefront && wavefront && p + kWavefrontRows < h) {
-        EdgeRowsThrough(p + kWavefrontRows);
-        const uint64_t blended = kernels_.centreBand(frame_, p, decisions_);
-        p += kWavefrontRows;
+      // A band ends above the last row, whose neighbours below lie past the
+      // frame; one of fewer rows costs as much as a whole one, so it is
+      // worth its while only for a good part of one.
+      const uint64_t bandRows = std::min(kWavefrontRows, h - 1 - p);
+      if (canWavefront && wavefront && bandRows >= kFewestBandRows) {
+        EdgeRowsThrough(p + bandRows);
+        const uint64_t blended = kernels_.centreBand(frame_, p, bandRows, decisions_);
+        p += bandRows;
         if (order == CentreOrder::kAdaptive &&
-            blended * kBlendsPerPositionToLeaveWavefront < bandPositions) {
+            blended * kBlendsPerPositionToLeaveWavefront < bandRows * (w - 1)) {
           wavefront = false;
         }
         continue;
       }
-      const uint64_t end = p + kWavefrontRows < h ? p + kWavefrontRows : h;
-      uint64_t failed = 0;
-      for (; p < end; ++p) {
-        EdgeRowsThrough(p + 1);
-        failed += CentreRow(p);
-      }
+      // One row at a time, each followed by the choice: where many blend,
+      // along the rows costs several times the wavefront, so the sweep
+      // leaves them after the first row that shows it, and a band may start
+      // on any row, which leaves fewer rows at the frame's end to the row
+      // order.
+      EdgeRowsThrough(p + 1);
+      failed += CentreRow(p);
+      rowPositions += w - 1;
+      ++p;
       if (order == CentreOrder::kAdaptive &&
-          failed * kFailuresPerPositionToLeaveRows > bandPositions) {
+          failed * kFailuresPerPositionToLeaveRows > rowPositions) {
         wavefront = true;
+      }
+      if (wavefront || rowPositions >= bandPositions) {
+        rowPositions = 0;
+        failed = 0;
       }
     }
   }

@@ -12,7 +12,7 @@ namespace vasquil::fast {
 enum class CentreOrder {
   kAdaptive,   // per band of rows, whichever suited the band before
   kRows,       // row by row, speculating on keeps
-  kWavefront,  // eight rows at once where the kernels can, else rows
+  kWavefront,  // kWavefrontRows rows at once where the kernels can, else rows
 };
 
 // The edge pass and then the centre pass at e = 1 with threshold f, in one

@@ -17,10 +17,17 @@ namespace vasquil::fast {
 // certainly greater than f, and low <= floor(high * below / 2^16) holds only
 // where it is certainly not. Between the two lie the exact ties, whose last
 // bit the rounded double quotients decide: those go to the scalar tables.
+//
+// The pair ratios' fractions have denominators below 256, and two different
+// such fractions lie more than 2^-16 apart, so `pair`, the largest k with
+// k / 2^16 below the smallest of them above f, decides them exactly: low / high
+// is above f exactly when low > floor(high * pair / 2^16). No pair is left to
+// the tables.
 struct FractionBounds {
   bool usable;  // f in [0, 1); otherwise the kernels take the scalar steps
   uint16_t above;
   uint16_t below;
+  uint16_t pair;
 };
 
 FractionBounds MakeFractionBounds(float levelThreshold);

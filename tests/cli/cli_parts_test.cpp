@@ -62,59 +62,68 @@ TEST(ScriptCall, SaysWhereAMalformedCallGoesWrong) {
   }
 }
 
+// With every worker or with only as many as keep up, each frame is cleaned
+// once, by one worker at a time, and written in order.
 TEST(OrderedWorkers, EveryFrameOnceByOneWorkerAndOutInOrder) {
-  for (unsigned workers : {1u, 3u, 8u}) {
-    constexpr int64_t kFrames = 200;
-    int64_t read = 0;
-    std::vector<int64_t> written;
-    std::mutex seenMutex;
-    std::set<unsigned> workersSeen;
-    std::vector<std::atomic<int>> busy(workers);
-    std::atomic<bool> sharedWorker{false};
-    vasquil_cli::FrameSteps steps;
-    steps.read = [&](vasquil_cli::FrameSlot& slot) {
-      if (read == kFrames) return false;
-      slot.source.assign(1, static_cast<uint8_t>(read++));
-      return true;
-    };
-    steps.clean = [&](unsigned worker, vasquil_cli::FrameSlot& slot) {
-      if (busy[worker]++ != 0) sharedWorker = true;
-      // Uneven work, so later frames often finish first.
-      volatile uint64_t spin = 0;
-      for (int i = 0; i < (slot.index % 7) * 2000; ++i) spin = spin + static_cast<uint64_t>(i);
-      slot.cleaned.assign(1, static_cast<uint8_t>(slot.source[0] + 1));
-      {
-        std::lock_guard lock(seenMutex);
-        workersSeen.insert(worker);
-      }
-      --busy[worker];
-    };
-    steps.write = [&](vasquil_cli::FrameSlot& slot) {
-      EXPECT_EQ(slot.cleaned[0], static_cast<uint8_t>(slot.index + 1));
-      written.push_back(slot.index);
-      return true;
-    };
-    EXPECT_TRUE(vasquil_cli::RunInOrder(workers, steps));
-    std::vector<int64_t> inOrder(kFrames);
-    for (int64_t i = 0; i < kFrames; ++i) inOrder[i] = i;
-    EXPECT_EQ(written, inOrder) << workers << " workers";
-    EXPECT_FALSE(sharedWorker);
-    for (unsigned worker : workersSeen) EXPECT_LT(worker, workers);
-  }
+  for (const auto use : {vasquil_cli::WorkerUse::kAll, vasquil_cli::WorkerUse::kAsNeeded})
+    for (unsigned workers : {1u, 3u, 8u}) {
+      constexpr int64_t kFrames = 200;
+      int64_t read = 0;
+      std::vector<int64_t> written;
+      std::mutex seenMutex;
+      std::set<unsigned> workersSeen;
+      std::vector<std::atomic<int>> busy(workers);
+      std::atomic<bool> sharedWorker{false};
+      vasquil_cli::FrameSteps steps;
+      steps.read = [&](vasquil_cli::FrameSlot& slot) {
+        if (read == kFrames) return false;
+        slot.source.assign(1, static_cast<uint8_t>(read++));
+        return true;
+      };
+      steps.clean = [&](unsigned worker, vasquil_cli::FrameSlot& slot) {
+        if (busy[worker]++ != 0) sharedWorker = true;
+        // Uneven work, so later frames often finish first.
+        volatile uint64_t spin = 0;
+        for (int i = 0; i < (slot.index % 7) * 2000; ++i) spin = spin + static_cast<uint64_t>(i);
+        slot.cleaned.assign(1, static_cast<uint8_t>(slot.source[0] + 1));
+        {
+          std::lock_guard lock(seenMutex);
+          workersSeen.insert(worker);
+        }
+        --busy[worker];
+      };
+      steps.write = [&](vasquil_cli::FrameSlot& slot) {
+        EXPECT_EQ(slot.cleaned[0], static_cast<uint8_t>(slot.index + 1));
+        written.push_back(slot.index);
+        return true;
+      };
+      unsigned used = 0;
+      EXPECT_TRUE(vasquil_cli::RunInOrder(workers, steps, use, &used));
+      std::vector<int64_t> inOrder(kFrames);
+      for (int64_t i = 0; i < kFrames; ++i) inOrder[i] = i;
+      EXPECT_EQ(written, inOrder) << workers << " workers";
+      EXPECT_FALSE(sharedWorker);
+      EXPECT_GE(used, 1u);
+      EXPECT_LE(used, workers);
+      // Only the first `used` workers ever cleaned.
+      for (unsigned worker : workersSeen) EXPECT_LT(worker, used);
+    }
 }
 
 TEST(OrderedWorkers, AFailedWriteStopsTheRun) {
-  int64_t read = 0, writes = 0;
-  vasquil_cli::FrameSteps steps;
-  steps.read = [&](vasquil_cli::FrameSlot&) { return read++ < 1000; };
-  steps.clean = [](unsigned, vasquil_cli::FrameSlot&) {};
-  steps.write = [&](vasquil_cli::FrameSlot& slot) {
-    ++writes;
-    return slot.index < 4;
-  };
-  EXPECT_FALSE(vasquil_cli::RunInOrder(4, steps));
-  EXPECT_EQ(writes, 5);
-  EXPECT_LT(read, 1000);
+  for (const auto use : {vasquil_cli::WorkerUse::kAll, vasquil_cli::WorkerUse::kAsNeeded}) {
+    int64_t read = 0, writes = 0;
+    vasquil_cli::FrameSteps steps;
+    steps.read = [&](vasquil_cli::FrameSlot&) { return read++ < 1000; };
+    steps.clean = [](unsigned, vasquil_cli::FrameSlot&) {};
+    steps.write = [&](vasquil_cli::FrameSlot& slot) {
+      ++writes;
+      return slot.index < 4;
+    };
+    EXPECT_FALSE(vasquil_cli::RunInOrder(4, steps, use));
+    EXPECT_EQ(writes, 5);
+    EXPECT_LT(read, 1000);
+  }
 }
 
 TEST(ProgressLine, ShowsFramesRateAndTimeLeft) {

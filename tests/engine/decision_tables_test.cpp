@@ -3,13 +3,17 @@
 // on tie-prone and on arbitrary channel values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/channel_rules.h"
 #include "engine/cross_keep_table.h"
 #include "engine/pair_keep_table.h"
-#include "engine/x86/ratio_vectors_sse2.h"
+#include "engine/x86/exact_fractions.h"
+#include "engine/x86/vectors_sse2.h"
 #include "interesting_values.h"
+#include "settings/threshold_conversion.h"
 #include "support/synthetic_frames.h"
 
 namespace vasquil {
@@ -99,6 +103,28 @@ TEST(CrossKeepTable, RoundedRatiosDecideAtEquality) {
   EXPECT_TRUE(fast::CrossKeepTable(-0.5f).ChannelKeeps(0, 7, 3, 9));
 }
 
+// The pair bound against the plain pair ratio for every pair of channel
+// values (two zeros count as 1 and 1, as the vectors make them), at every
+// script threshold and every kind of threshold.
+TEST(FractionBounds, ThePairBoundDecidesEveryPairExactly) {
+  std::vector<float> thresholds = vasquil_test::InterestingThresholds();
+  for (int32_t thousandths = 1; thousandths <= 999; ++thousandths) {
+    thresholds.push_back(ThresholdFromThousandths(thousandths));
+  }
+  for (float f : thresholds) {
+    const fast::FractionBounds bounds = fast::MakeFractionBounds(f);
+    if (!bounds.usable) continue;
+    for (uint32_t a = 0; a < 256; ++a) {
+      for (uint32_t b = 0; b < 256; ++b) {
+        const uint32_t low = a == 0 && b == 0 ? 1 : std::min(a, b);
+        const uint32_t high = a == 0 && b == 0 ? 1 : std::max(a, b);
+        ASSERT_EQ(low > (high * bounds.pair) >> 16, Exceeds(ChannelRatio(a, b), f))
+            << "a " << a << " b " << b << " f " << f;
+      }
+    }
+  }
+}
+
 // Four pixels at a time: a pixel the vectors call certain must go the plain
 // test's way, and on natural values nearly every pixel must be certain.
 TEST(RatioVectors, CertainVerdictsAgreeWithThePlainTests) {
@@ -119,28 +145,32 @@ TEST(RatioVectors, CertainVerdictsAgreeWithThePlainTests) {
   for (float f : vasquil_test::InterestingThresholds()) {
     const fast::FractionBounds fraction = fast::MakeFractionBounds(f);
     if (!fraction.usable) continue;
-    const fast::Bounds4 bounds = fast::Broadcast(fraction);
+    using V = fast::sse2::Vectors;
+    namespace x86 = fast::x86;
+    const x86::Bounds<V> bounds = x86::Broadcast<V>(fraction);
     int undecided = 0;
     for (int i = 0; i < 20000; ++i) {
       const bool tieProne = i % 2 == 0;
       const __m128i a = pixels(tieProne), b = pixels(tieProne), c = pixels(tieProne),
                     d = pixels(tieProne);
-      const fast::Ratios4 pairs = fast::PairRatios(a, b);
-      const fast::Ratios4 crosses = fast::CrossRatios(a, b, c, d);
-      const unsigned pairKeeps = pairs.Keeps(bounds), pairBlends = pairs.Blends(bounds);
-      const unsigned crossKeeps = crosses.Keeps(bounds), crossBlends = crosses.Blends(bounds);
+      const x86::PairExtremes<V> pair = x86::Extremes<V>(a, b);
+      const x86::Ratios<V> pairs{x86::PairFractions<x86::Channels::kBlueRed>(pair),
+                                 x86::PairFractions<x86::Channels::kGreenTop>(pair)};
+      const x86::Ratios<V> crosses = x86::CrossRatios<V>(a, b, c, d);
+      // The pair bound leaves nothing undecided.
+      const unsigned pairBlends = V::Bits(pairs.AtMost(V::Set16(int16_t(fraction.pair))));
+      const unsigned crossKeeps = ~V::Bits(crosses.NotKeptMask(bounds)) & 0xF,
+                     crossBlends = crosses.Blends(bounds);
       for (int p = 0; p < 4; ++p) {
         const bool pairTest = PairTest(lane(a, p), lane(b, p), f);
         const bool crossTest = CrossTest(lane(a, p), lane(b, p), lane(c, p), lane(d, p), f);
-        ASSERT_FALSE(((pairKeeps >> p) & 1) && !pairTest) << "f " << f;
-        ASSERT_FALSE(((pairBlends >> p) & 1) && pairTest) << "f " << f;
+        ASSERT_EQ(!((pairBlends >> p) & 1), pairTest) << "f " << f;
         ASSERT_FALSE(((crossKeeps >> p) & 1) && !crossTest) << "f " << f;
         ASSERT_FALSE(((crossBlends >> p) & 1) && crossTest) << "f " << f;
-        undecided +=
-            !(((pairKeeps | pairBlends) >> p) & 1) + !(((crossKeeps | crossBlends) >> p) & 1);
+        undecided += !(((crossKeeps | crossBlends) >> p) & 1);
       }
     }
-    EXPECT_LT(undecided, 20000 * 4 * 2 / 20) << "f " << f;
+    EXPECT_LT(undecided, 20000 * 4 / 20) << "f " << f;
   }
 }
 

@@ -118,8 +118,8 @@ class FastEngine : public ::testing::TestWithParam<InstructionSet> {
   fast::RowKernels kernels_{};
 };
 
-// Widths and heights around the vector widths (4, 8) and the wavefront's
-// band of eight rows and its blocks of eight steps.
+// Widths and heights around the vector widths (4, 8), the wavefront's band
+// of sixteen rows and its blocks of four and eight steps.
 TEST_P(FastEngine, FramesOfEverySizeClass) {
   const uint32_t sides[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 15, 16, 17, 18, 23, 24, 25, 33, 40};
   uint64_t seed = 100;

@@ -1,5 +1,6 @@
-// The x86 row kernels, one file per pass and instruction set, and the one
-// place that decides which of them a run uses.
+// The x86 row kernels, each pass written once over the vector traits of
+// every instruction set, and the one place that decides which of them a run
+// uses.
 #pragma once
 
 #include <cstdint>
@@ -14,27 +15,19 @@ bool ProcessorRuns(InstructionSet set);
 // `most`, where the processor has them.
 void InitRowKernels(RowKernels* kernels, InstructionSet most);
 
-// The ends of a wavefront band of kWavefrontRows rows from row p, one
-// position at a time: the columns before the first whole step, and those from
-// step t0 on, where the vector steps stopped.
-void WavefrontFirstTriangle(const FrameBuffers& frame, uint64_t p, const LevelDecisions& decisions);
-void WavefrontLastTriangle(const FrameBuffers& frame, uint64_t p, uint64_t t0,
+// The ends of a wavefront band of `rows` rows from row p, one position at a
+// time: the columns before step kWavefrontRows (where a frame is too narrow
+// for the vectors to start at step 0), and those from step t0 on, where the
+// vector steps stopped.
+void WavefrontFirstTriangle(const FrameBuffers& frame, uint64_t p, uint64_t rows,
+                            const LevelDecisions& decisions);
+void WavefrontLastTriangle(const FrameBuffers& frame, uint64_t p, uint64_t rows, uint64_t t0,
                            const LevelDecisions& decisions);
 
-void PairRunSse2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
-                 const LevelDecisions& decisions);
-void PairRunBlendingSse2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
-                         const LevelDecisions& decisions);
-uint64_t CentreRunSse2(const CentreRowFrames& rows, uint64_t begin, uint64_t end, Pixel* left,
-                       const LevelDecisions& decisions);
-uint64_t CentreBandSse2(const FrameBuffers& frame, uint64_t p, const LevelDecisions& decisions);
-
-void PairRunAvx2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
-                 const LevelDecisions& decisions);
-void PairRunBlendingAvx2(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
-                         const LevelDecisions& decisions);
-uint64_t CentreRunAvx2(const CentreRowFrames& rows, uint64_t begin, uint64_t end, Pixel* left,
-                       const LevelDecisions& decisions);
-uint64_t CentreBandAvx2(const FrameBuffers& frame, uint64_t p, const LevelDecisions& decisions);
+// Every kernel of one instruction set, from kernels_sse2.cpp and
+// kernels_avx2.cpp. Call Avx2Kernels only where the processor runs AVX2:
+// its own code is built for it.
+RowKernels Sse2Kernels();
+RowKernels Avx2Kernels();
 
 }  // namespace vasquil::fast::x86

@@ -18,18 +18,10 @@ bool ProcessorRuns(InstructionSet set) {
 
 void InitRowKernels(RowKernels* kernels, InstructionSet most) {
   if (most >= InstructionSet::kSse2 && ProcessorRuns(InstructionSet::kSse2)) {
-    kernels->pairRun = PairRunSse2;
-    kernels->pairRunBlending = PairRunBlendingSse2;
-    kernels->centreRun = CentreRunSse2;
-    kernels->centreBand = CentreBandSse2;
-    kernels->instructionSet = InstructionSet::kSse2;
+    *kernels = Sse2Kernels();
   }
   if (most >= InstructionSet::kAvx2 && ProcessorRuns(InstructionSet::kAvx2)) {
-    kernels->pairRun = PairRunAvx2;
-    kernels->pairRunBlending = PairRunBlendingAvx2;
-    kernels->centreRun = CentreRunAvx2;
-    kernels->centreBand = CentreBandAvx2;
-    kernels->instructionSet = InstructionSet::kAvx2;
+    *kernels = Avx2Kernels();
   }
 }
 

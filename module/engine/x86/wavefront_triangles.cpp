@@ -17,11 +17,11 @@ inline void CentreStepAt(Pixel* at, const Pixel* source, uint64_t width,
 
 }  // namespace
 
-void WavefrontFirstTriangle(const FrameBuffers& frame, uint64_t p,
+void WavefrontFirstTriangle(const FrameBuffers& frame, uint64_t p, uint64_t rows,
                             const LevelDecisions& decisions) {
   const uint64_t w = frame.width;
   // Row i's columns before step kWavefrontRows.
-  for (uint64_t i = 0; i < kWavefrontRows; ++i) {
+  for (uint64_t i = 0; i < rows; ++i) {
     Pixel* const row = frame.working + (p + i) * w;
     const Pixel* const sourceRow = frame.source + (p + i) * w;
     for (uint64_t v = 1; v + i < kWavefrontRows && v < w; ++v) {
@@ -30,12 +30,12 @@ void WavefrontFirstTriangle(const FrameBuffers& frame, uint64_t p,
   }
 }
 
-void WavefrontLastTriangle(const FrameBuffers& frame, uint64_t p, uint64_t t0,
+void WavefrontLastTriangle(const FrameBuffers& frame, uint64_t p, uint64_t rows, uint64_t t0,
                            const LevelDecisions& decisions) {
   const uint64_t w = frame.width;
   // Row by row: row i from column t0 - i on. Row i - 1 is final through
   // column t0 - i by then, and row i to its left.
-  for (uint64_t i = 0; i < kWavefrontRows; ++i) {
+  for (uint64_t i = 0; i < rows; ++i) {
     Pixel* const row = frame.working + (p + i) * w;
     const Pixel* const sourceRow = frame.source + (p + i) * w;
     for (uint64_t v = t0 - i; v < w; ++v) {

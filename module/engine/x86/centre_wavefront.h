@@ -1,0 +1,190 @@
+// The centre pass over kWavefrontRows rows at once along a skewed
+// wavefront, at a cost that does not depend on how many positions blend;
+// written once over the vector traits V, with internal linkage (see
+// edge_pass.h).
+//
+// Position (r, c) reads its final neighbours above and to the left and the
+// edge pass's values below and to the right. So on step t lane i can take
+// row p + i at column t - i: its left neighbour is its own result of step
+// t - 1 and its above neighbour lane i - 1's (lane 0 reads row p - 1, which
+// is final). The rows are kVectors vectors of V::kLanes lanes (two of eight
+// with AVX2, four of four with SSE2): vector g's first lane takes its above
+// neighbour from vector g - 1's last lane of the step before, so within a
+// step the vectors do not wait for each other, and the processor works on
+// their chains of dependent steps at once. V::kLanes steps at a time each
+// vector's rows are read as a square block shifted by one column per row and
+// transposed, so that each vector holds one step's diagonal; the results are
+// transposed back and stored the same way. The triangles at either end of
+// the band, where some lanes would lie outside columns 1 to width - 1, are
+// done one position at a time (wavefront_triangles.cpp), in an order that
+// also sees every neighbour final.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/row_kernels.h"
+#include "exact_fractions.h"
+#include "kernels_x86.h"
+
+namespace vasquil::fast::x86 {
+namespace {
+
+// Lanes whose fraction fell between the bounds, decided by the tables.
+template <typename V>
+__attribute__((noinline)) VectorOf<V> DecideUndecided(VectorOf<V> result, unsigned undecided,
+                                                      VectorOf<V> above, VectorOf<V> below,
+                                                      VectorOf<V> left, VectorOf<V> right,
+                                                      VectorOf<V> sources,
+                                                      const LevelDecisions& decisions) {
+  Pixel a[V::kLanes], b[V::kLanes], l[V::kLanes], r[V::kLanes], s[V::kLanes], out[V::kLanes];
+  V::Store(a, above);
+  V::Store(b, below);
+  V::Store(l, left);
+  V::Store(r, right);
+  V::Store(s, sources);
+  V::Store(out, result);
+  for (unsigned i = 0; i < V::kLanes; ++i) {
+    if (undecided & (1u << i)) out[i] = CentreStepValue(decisions, a[i], b[i], l[i], r[i], s[i]);
+  }
+  return V::Load(out);
+}
+
+// One step of one vector: V::kLanes positions on a diagonal, of which only
+// the lanes set in `live` are kept (the others are decided any way, and
+// count no blend).
+template <typename V>
+__attribute__((always_inline)) inline VectorOf<V> Step(VectorOf<V> above, VectorOf<V> below,
+                                                       VectorOf<V> left, VectorOf<V> right,
+                                                       VectorOf<V> sources, const Bounds<V>& bounds,
+                                                       const LevelDecisions& decisions,
+                                                       unsigned live, uint64_t* blended) {
+  const Ratios<V> ratios = CrossRatios<V>(above, below, left, right);
+  const VectorOf<V> notKept = ratios.NotKeptMask(bounds);
+  const unsigned blendBits = ratios.Blends(bounds);
+  VectorOf<V> result = V::Select(notKept, AverageFours<V>(above, below, left, right), sources);
+  const unsigned undecided = V::Bits(notKept) & ~blendBits & live;
+  if (undecided != 0) {
+    result = DecideUndecided<V>(result, undecided, above, below, left, right, sources, decisions);
+  }
+  *blended += static_cast<uint64_t>(__builtin_popcount(blendBits & live));
+  return result;
+}
+
+template <typename V>
+uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
+                    const LevelDecisions& decisions) {
+  using Vector = VectorOf<V>;
+  constexpr size_t kLanes = V::kLanes;
+  constexpr size_t kRows = kWavefrontRows;
+  constexpr size_t kVectors = kRows / kLanes;
+  static_assert(kVectors * kLanes == kRows);
+  const size_t w = frame.width;
+  Pixel* const band = frame.working + p * w;
+  const Pixel* const sourceBand = frame.source + p * w;
+  uint64_t blended = 0;
+
+  // Blocks of kLanes steps t0 .. t0 + kLanes - 1 from step 0, in frames wide
+  // enough that every lane's reads lie inside the frame. In the first
+  // kRows steps lane i is still left of column 1 until step i + 1: there it
+  // holds its row's value in column 0, its left neighbour to come, and
+  // stores nothing. Indices within the band fit size_t, as the frame does.
+  size_t t0 = kRows;
+  if (t0 + kLanes > w) WavefrontFirstTriangle(frame, p, rows, decisions);
+  if (t0 + kLanes <= w) {
+    t0 = 0;
+    const Bounds<V> bounds = Broadcast<V>(decisions.bounds);
+    // Where lane r reads its right and below neighbours and its source pixel
+    // at step 0, and where it stores. The lanes past the band's last row
+    // work on copies of its last row and of the row below it, inside the
+    // frame, store nothing and count no blend: no lane reads a lane after it.
+    const Pixel* rightsAt[kRows];
+    const Pixel* belowsAt[kRows];
+    const Pixel* sourcesAt[kRows];
+    Pixel* resultsAt[kRows];
+    for (size_t r = 0; r < kRows; ++r) {
+      const size_t in = r < rows ? r : static_cast<size_t>(rows) - 1;
+      rightsAt[r] = band + in * w + 1 - r;
+      belowsAt[r] = band + (in + 1) * w - r;
+      sourcesAt[r] = sourceBand + in * w - r;
+      resultsAt[r] = band + r * w - r;
+    }
+    // The lanes in the band, the lanes' numbers and their rows' values in
+    // column 0, which are also the results of step -1.
+    const auto lanesUpTo = [](size_t n) {
+      return n >= kLanes ? (1u << kLanes) - 1 : (1u << n) - 1;
+    };
+    unsigned inBand[kVectors];
+    Vector laneNumbers[kVectors];
+    Vector columnZero[kVectors];
+    Vector previous[kVectors];
+    for (size_t g = 0; g < kVectors; ++g) {
+      inBand[g] = lanesUpTo(rows > g * kLanes ? static_cast<size_t>(rows) - g * kLanes : 0);
+      Pixel numbers[kLanes];
+      Pixel values[kLanes];
+      for (size_t i = 0; i < kLanes; ++i) {
+        numbers[i] = static_cast<Pixel>(g * kLanes + i);
+        // Lane r's right neighbour at step 0 lies in column 1 - r.
+        values[i] = rightsAt[g * kLanes + i][static_cast<ptrdiff_t>(g * kLanes + i) - 1];
+      }
+      laneNumbers[g] = V::Load(numbers);
+      columnZero[g] = V::Load(values);
+      previous[g] = columnZero[g];
+    }
+    const Pixel* const rowAbove = band - w;
+    for (; t0 + kLanes <= w; t0 += kLanes) {
+      Vector rights[kVectors][kLanes], belows[kVectors][kLanes], sources[kVectors][kLanes];
+      Vector results[kVectors][kLanes];
+      for (size_t g = 0; g < kVectors; ++g) {
+        for (size_t i = 0; i < kLanes; ++i) {
+          const size_t r = g * kLanes + i;
+          rights[g][i] = V::Load(rightsAt[r] + t0);
+          belows[g][i] = V::Load(belowsAt[r] + t0);
+          sources[g][i] = V::Load(sourcesAt[r] + t0);
+        }
+        V::Transpose(rights[g]);
+        V::Transpose(belows[g]);
+        V::Transpose(sources[g]);
+      }
+      for (size_t j = 0; j < kLanes; ++j) {
+        // Every vector's above neighbours, taken before this step replaces
+        // the step before's results: its own lanes moved up by one, with the
+        // row above the band or the previous vector's last lane at lane 0.
+        Vector aboves[kVectors];
+        aboves[0] = V::ShiftIn(previous[0], rowAbove[t0 + j]);
+        for (size_t g = 1; g < kVectors; ++g) aboves[g] = V::ShiftIn(previous[g], previous[g - 1]);
+        const size_t t = t0 + j;
+        for (size_t g = 0; g < kVectors; ++g) {
+          const size_t started = t > g * kLanes ? t - g * kLanes : 0;
+          previous[g] = Step<V>(aboves[g], belows[g][j], previous[g], rights[g][j], sources[g][j],
+                                bounds, decisions, inBand[g] & lanesUpTo(started), &blended);
+          if (t < kRows) {
+            previous[g] = V::Select(V::Greater32(V::Set32(static_cast<int32_t>(t)), laneNumbers[g]),
+                                    previous[g], columnZero[g]);
+          }
+          results[g][j] = previous[g];
+        }
+      }
+      for (size_t g = 0; g < kVectors; ++g) {
+        V::Transpose(results[g]);
+        for (size_t i = 0; i < kLanes && g * kLanes + i < rows; ++i) {
+          // Row r's columns t0 - r + k; in the first blocks only those from
+          // column 1 on, k > r - t0.
+          const size_t r = g * kLanes + i;
+          Vector values = results[g][i];
+          if (t0 <= r) {
+            values = V::Select(V::Greater32(laneNumbers[0], V::Set32(static_cast<int32_t>(r - t0))),
+                               values, V::Load(resultsAt[r] + t0));
+          }
+          V::Store(resultsAt[r] + t0, values);
+        }
+      }
+    }
+  }
+
+  WavefrontLastTriangle(frame, p, rows, t0, decisions);
+  return blended;
+}
+
+}  // namespace
+}  // namespace vasquil::fast::x86
