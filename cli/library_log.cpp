@@ -1,5 +1,8 @@
 #include "library_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -17,8 +20,7 @@ extern "C" {
 namespace vasquil_cli {
 namespace {
 
-std::atomic<int64_t> readingErrors{0};
-std::atomic<int64_t> refusedWidth{0}, refusedHeight{0};
+thread_local ReadingWatch* demuxing = nullptr;
 std::mutex lastWritingMutex;
 std::string lastWriting;
 
@@ -48,23 +50,61 @@ Side SideOf(void* context) {
   return Side::kOther;
 }
 
+// The decoder that logs through this context: the context itself, or the
+// one that a helper's context (such as the image size check's) names as
+// its parent.
+const AVCodecContext* DecoderOf(void* context) {
+  for (int depth = 0; context != nullptr && depth < 2; ++depth) {
+    const AVClass* kind = *static_cast<const AVClass**>(context);
+    if (kind == nullptr) return nullptr;
+    if (kind == avcodec_get_class()) {
+      const auto* codec = static_cast<const AVCodecContext*>(context);
+      return codec->codec != nullptr && av_codec_is_decoder(codec->codec) ? codec : nullptr;
+    }
+    if (kind->parent_log_context_offset == 0) return nullptr;
+    context =
+        *reinterpret_cast<void**>(static_cast<uint8_t*>(context) + kind->parent_log_context_offset);
+  }
+  return nullptr;
+}
+
+bool IsDemuxer(void* context) {
+  if (context == nullptr) return false;
+  const AVClass* kind = *static_cast<const AVClass**>(context);
+  if (kind == avformat_get_class())
+    return static_cast<AVFormatContext*>(context)->iformat != nullptr;
+  return kind != nullptr && kind->category == AV_CLASS_CATEGORY_DEMUXER;
+}
+
+void MarkDamaged(ReadingWatch* watch, int64_t packet) {
+  int64_t first = watch->firstDamagedPacket.load();
+  while (packet < first && !watch->firstDamagedPacket.compare_exchange_weak(first, packet)) {
+  }
+}
+
 void Keep(void* context, int level, const char* format, va_list arguments) {
   if (level > AV_LOG_ERROR) return;
-  // The libraries' size check says which size it refused; that makes a
-  // clearer line than the decoder's own failure.
-  if (std::strncmp(format, "Picture size %ux%u ", 19) == 0) {
-    va_list copy;
-    va_copy(copy, arguments);
-    const unsigned width = va_arg(copy, unsigned);
-    const unsigned height = va_arg(copy, unsigned);
-    va_end(copy);
-    refusedHeight = height;
-    refusedWidth = width;
-  }
   const Side side = SideOf(context);
-  if (side == Side::kReading) {
-    ++readingErrors;
-  } else if (side == Side::kWriting) {
+  if (const AVCodecContext* decoder = DecoderOf(context);
+      decoder != nullptr && decoder->opaque != nullptr) {
+    // Only the tool's own decoders carry an opaque value; the probe's do not.
+    auto* watch = static_cast<ReadingWatch*>(decoder->opaque);
+    MarkDamaged(watch, decoder->reordered_opaque);
+    // The libraries' size check says which size it refused; that makes a
+    // clearer line than the decoder's own failure, which follows it.
+    if (std::strncmp(format, "Picture size %ux%u ", 19) == 0) {
+      va_list copy;
+      va_copy(copy, arguments);
+      const unsigned width = va_arg(copy, unsigned);
+      const unsigned height = va_arg(copy, unsigned);
+      va_end(copy);
+      watch->refusedHeight = height;
+      watch->refusedWidth = width;
+    }
+  } else if (demuxing != nullptr && IsDemuxer(context)) {
+    MarkDamaged(demuxing, demuxing->nextPacket);
+  }
+  if (side == Side::kWriting) {
     char line[512];
     std::vsnprintf(line, sizeof line, format, arguments);
     std::string text(line);
@@ -80,14 +120,31 @@ void CaptureLibraryLog() {
   av_log_set_callback(Keep);
 }
 
-bool RefusedPictureSize(int64_t* width, int64_t* height) {
-  *width = refusedWidth.exchange(0);
-  *height = refusedHeight.load();
-  return *width != 0;
+void WatchDecoder(AVCodecContext* decoder, ReadingWatch* watch) {
+  decoder->opaque = watch;
 }
 
-int64_t ReadingErrorCount() {
-  return readingErrors.load();
+ErrorStreamSilenced::ErrorStreamSilenced(bool silence) {
+  if (!silence) return;
+  std::fflush(stderr);
+  const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  saved_ = nothing >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+  if (saved_ >= 0) dup2(nothing, STDERR_FILENO);
+  if (nothing >= 0) close(nothing);
+}
+
+ErrorStreamSilenced::~ErrorStreamSilenced() {
+  if (saved_ < 0) return;
+  dup2(saved_, STDERR_FILENO);
+  close(saved_);
+}
+
+DemuxerWatch::DemuxerWatch(ReadingWatch* watch) : previous_(demuxing) {
+  demuxing = watch;
+}
+
+DemuxerWatch::~DemuxerWatch() {
+  demuxing = previous_;
 }
 
 std::string LastWritingError() {

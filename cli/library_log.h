@@ -1,22 +1,71 @@
 // ffmpeg's libraries log to standard error by themselves; the tool keeps
-// their words instead: errors from the reading side mean damaged input, and
-// the last error from the writing side explains a refusal.
+// their words instead: the last error from the writing side explains a
+// refusal; on the reading side, an error that a decoder logs for a packet
+// marks that packet of its own input as damaged (many decoders mend damage
+// without a flag), and a refused picture size says which size it was.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 namespace vasquil_cli {
 
 // Routes the libraries' log into this module; nothing reaches the terminal.
 void CaptureLibraryLog();
 
-// How many errors a demuxer or decoder has logged so far (any thread).
-int64_t ReadingErrorCount();
+// What the log says of one input's reading, for the damage that its
+// decoder mends without a flag or an error code: the earliest packet (in
+// the order they were sent to the decoder) whose decoding logged an error,
+// and the picture size the decoder refused, if any.
+struct ReadingWatch {
+  static constexpr int64_t kNone = INT64_MAX;
+  std::atomic<int64_t> firstDamagedPacket{kNone};
+  std::atomic<int64_t> refusedWidth{0};
+  std::atomic<int64_t> refusedHeight{0};
+  // The packet the demuxer reads next: its errors are counted against it.
+  int64_t nextPacket = 0;
+  // The bytes of the decoder's frames alive (on all its threads) and how
+  // many it may hold; whether a frame was refused for that.
+  std::atomic<int64_t> frameBytes{0};
+  int64_t frameByteLimit = INT64_MAX;
+  std::atomic<bool> overFrameBytes{false};
+};
 
-// The size of the last picture refused for its size (the frame limit or
-// an impossible size), when there was one since the last call.
-bool RefusedPictureSize(int64_t* width, int64_t* height);
+// The decoder's log goes to `watch`. Before each packet is sent, the
+// decoder's reordered_opaque must be set to the packet's number: each frame
+// thread's copy of the context holds the number of the packet it decodes.
+void WatchDecoder(AVCodecContext* decoder, ReadingWatch* watch);
+
+// While it lives, the demuxer's log on this thread goes to `watch`.
+class DemuxerWatch {
+ public:
+  explicit DemuxerWatch(ReadingWatch* watch);
+  ~DemuxerWatch();
+  DemuxerWatch(const DemuxerWatch&) = delete;
+  DemuxerWatch& operator=(const DemuxerWatch&) = delete;
+
+ private:
+  ReadingWatch* previous_;
+};
+
+// Some libraries that ffmpeg wraps (libjxl) write to the error stream by
+// themselves, past ffmpeg's log. While one of these lives, what anything
+// writes to the error stream is dropped; the tool's own lines come later.
+class ErrorStreamSilenced {
+ public:
+  explicit ErrorStreamSilenced(bool silence = true);
+  ~ErrorStreamSilenced();
+  ErrorStreamSilenced(const ErrorStreamSilenced&) = delete;
+  ErrorStreamSilenced& operator=(const ErrorStreamSilenced&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 // The last error line a muxer or encoder logged, made printable; empty if none.
 std::string LastWritingError();

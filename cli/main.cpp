@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -93,16 +94,22 @@ int CleanOne(const CommandLine& commandLine, vhost::LoadedModule& module,
   }
 
   CaptureLibraryLog();
-  auto input = MediaInput::Open(commandLine.input, commandLine.keepGoing, &error);
+  // No frame larger than one job can clean in the memory that the jobs are
+  // bounded by.
+  const bool sideBySide = !commandLine.sideBySide.empty();
+  const uint64_t memory = UsableMemory() / 4;
+  const auto maxPixels = static_cast<int64_t>(memory / BytesPerJob(1, 1, sideBySide));
+  auto input = MediaInput::Open(commandLine.input, commandLine.keepGoing, maxPixels,
+                                static_cast<int64_t>(memory), &error);
   if (!input) return Fail(error);
   const AVCodecContext* decoder = input->decoder();
 
   // Every instance is created and configured before the first frame runs:
   // creating one has the module refill state that every running frame reads.
-  const bool sideBySide = !commandLine.sideBySide.empty();
-  unsigned jobs = commandLine.jobs != 0
-                      ? commandLine.jobs
-                      : DefaultJobs(BytesPerJob(decoder->width, decoder->height, sideBySide));
+  const uint64_t bytesPerJob = BytesPerJob(decoder->width, decoder->height, sideBySide);
+  unsigned jobs = commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs(bytesPerJob);
+  // Jobs asked for are as many as that memory holds of this frame size.
+  jobs = static_cast<unsigned>(std::clamp<uint64_t>(memory / bytesPerJob, 1, jobs));
   if (input->isPicture()) jobs = 1;
   const int64_t frameCount = input->videoStream()->nb_frames;
   if (frameCount > 0 && frameCount < jobs) jobs = static_cast<unsigned>(frameCount);

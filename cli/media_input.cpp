@@ -7,17 +7,26 @@
 #include <cstdio>
 #include <cstring>
 
+#include "declared_pixels.h"
 #include "frame_layout.h"
-#include "library_log.h"
 #include "printable_text.h"
+#include "signal_cleanup.h"
 
 namespace vasquil_cli {
 namespace {
 
-// Decoders check what they can and log every error they meet; the tool
-// counts those as damage. (Stopping them at the first error would also
-// refuse valid files that carry a tag a decoder does not know.)
+// Decoders check what they can, flag the frames they had to mend and
+// return an error for those they cannot. (Stopping them at the first doubt
+// would refuse valid files: the TIFF decoder doubts ffmpeg's own TIFF tags.)
 constexpr int kStrictDecoding = AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_BUFFER;
+
+// Frame threads hand a frame on before its decoder has finished with it;
+// when the WebP decoder then fails on its alpha plane, libavcodec 5.1 stops
+// the process on an internal check instead of returning the error. A
+// picture is one frame, which frame threads cannot speed up anyway.
+bool WithoutFrameThreads(AVCodecID codec, bool picture) {
+  return picture || codec == AV_CODEC_ID_WEBP;
+}
 
 // Demuxers such as playlists, concatenations and image sequences open
 // further files by name; the tool reads only the file it was given.
@@ -28,11 +37,6 @@ int RefuseFurtherFiles(AVFormatContext* format, AVIOContext**, const char*, int,
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-std::string TooLargeText(const std::string& path, int64_t width, int64_t height) {
-  return path + ": " + std::to_string(width) + "x" + std::to_string(height) +
-         " is too large for a frame (fewer than " + std::to_string(kFramePixelLimit) + " pixels)";
 }
 
 std::string Seconds(double seconds) {
@@ -46,6 +50,9 @@ std::string Seconds(double seconds) {
 // such as TGA that only their name tells apart. The demuxers that read one
 // picture by its content are named after the codec or its MIME subtype.
 bool HasSignature(AVCodecID codec) {
+  // ffmpeg 5.1's PAM demuxer looks for a digit after "P7", where a PAM file
+  // has "WIDTH": only the name tells a PAM file apart.
+  if (codec == AV_CODEC_ID_PAM) return false;
   std::vector<std::string> names = {avcodec_get_name(codec)};
   const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
   if (descriptor != nullptr && descriptor->mime_types != nullptr) {
@@ -87,6 +94,48 @@ const AVInputFormat* FindFormat(AVIOContext* file, const std::string& path,
   return av_find_input_format("image2pipe");
 }
 
+// A frame buffer whose release gives its bytes back to the budget.
+struct BudgetedBytes {
+  ReadingWatch* watch;
+  int64_t bytes;
+  AVBufferRef* buffer;
+};
+
+void ReleaseBudgeted(void* opaque, uint8_t*) {
+  auto* held = static_cast<BudgetedBytes*>(opaque);
+  held->watch->frameBytes -= held->bytes;
+  av_buffer_unref(&held->buffer);
+  delete held;
+}
+
+// The decoder's frames as libavcodec reserves them, but no more at once
+// than the budget holds: however many threads decode, and whatever size
+// the stream turns out to have, a frame past it is refused instead.
+int GetBudgetedBuffer(AVCodecContext* decoder, AVFrame* frame, int flags) {
+  const int result = avcodec_default_get_buffer2(decoder, frame, flags);
+  auto* watch = static_cast<ReadingWatch*>(decoder->opaque);
+  if (result < 0 || watch == nullptr || frame->buf[0] == nullptr) return result;
+  int64_t bytes = 0;
+  for (const AVBufferRef* buffer : frame->buf) bytes += buffer != nullptr ? buffer->size : 0;
+  if (watch->frameBytes.fetch_add(bytes) + bytes > watch->frameByteLimit) {
+    watch->frameBytes -= bytes;
+    watch->overFrameBytes = true;
+    av_frame_unref(frame);
+    return AVERROR(ENOMEM);
+  }
+  auto* held = new BudgetedBytes{watch, bytes, frame->buf[0]};
+  frame->buf[0] =
+      av_buffer_create(held->buffer->data, held->buffer->size, ReleaseBudgeted, held, 0);
+  if (frame->buf[0] == nullptr) {
+    frame->buf[0] = held->buffer;
+    watch->frameBytes -= bytes;
+    delete held;
+    av_frame_unref(frame);
+    return AVERROR(ENOMEM);
+  }
+  return 0;
+}
+
 }  // namespace
 
 MediaInput::~MediaInput() {
@@ -98,6 +147,7 @@ MediaInput::~MediaInput() {
 }
 
 std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepGoing,
+                                             int64_t maxPixels, int64_t frameBytes,
                                              std::string* error) {
   const std::string name = Printable(path);
   struct stat status {};
@@ -111,10 +161,14 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
     return nullptr;
   }
 
+  // A library's internal check that this file makes fail stops the
+  // process; what reads it is to blame.
+  SetAbortLine(name + ": damaged (ffmpeg's libraries stopped on a failed internal check)");
   std::unique_ptr<MediaInput> input(new MediaInput);
   input->path_ = name;
   input->keepGoing_ = keepGoing;
-  const int64_t errorsBefore = ReadingErrorCount();
+  input->maxPixels_ = std::min(maxPixels, kFramePixelLimit - 1);
+  input->watch_.frameByteLimit = frameBytes;
 
   // The file protocol alone, and the name as it is: "file:" stops a name
   // such as "http:x" or "concat:a|b" from being taken as another protocol.
@@ -147,6 +201,7 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   context->opaque = &input->triedFurtherFiles_;
   context->protocol_whitelist = av_strdup("file");
   context->error_recognition = kStrictDecoding;
+  const DemuxerWatch demuxerWatch(&input->watch_);
   result = avformat_open_input(&context, url.c_str(), format, nullptr);
   if (result < 0) {
     *error = input->triedFurtherFiles_
@@ -155,15 +210,23 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
     return nullptr;
   }
   input->format_ = context;
-  input->isPicture_ = EndsWith(context->iformat->name, "pipe");
+  // The demuxers of one picture (png_pipe, ..., image2pipe); yuv4mpegpipe
+  // reads a video.
+  input->isPicture_ = EndsWith(context->iformat->name, "_pipe") ||
+                      std::strcmp(context->iformat->name, "image2pipe") == 0;
 
   // The probe decodes a little: with the frame limit, so that a header that
-  // declares a huge picture is refused before its memory is reserved.
+  // declares a huge picture is refused before its memory is reserved, and
+  // on one thread.
   std::vector<AVDictionary*> probeOptions(context->nb_streams, nullptr);
   for (AVDictionary*& options : probeOptions) {
-    av_dict_set_int(&options, "max_pixels", kFramePixelLimit - 1, 0);
+    av_dict_set_int(&options, "max_pixels", input->maxPixels_, 0);
+    av_dict_set_int(&options, "threads", 1, 0);
   }
-  result = avformat_find_stream_info(context, probeOptions.data());
+  {
+    const ErrorStreamSilenced silenced;
+    result = avformat_find_stream_info(context, probeOptions.data());
+  }
   for (AVDictionary*& options : probeOptions) av_dict_free(&options);
   if (input->triedFurtherFiles_) {
     *error = name + ": refers to other files (a playlist or list); give the media file itself";
@@ -188,8 +251,9 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   }
   const AVCodecParameters* parameters = context->streams[input->videoIndex_]->codecpar;
   if (parameters->width > 0 && parameters->height > 0 &&
-      !FitsInFrame(parameters->width, parameters->height)) {
-    *error = TooLargeText(name, parameters->width, parameters->height);
+      (!FitsInFrame(parameters->width, parameters->height) ||
+       int64_t{parameters->width} * parameters->height > input->maxPixels_)) {
+    *error = input->TooLargeText(parameters->width, parameters->height);
     return nullptr;
   }
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
@@ -197,6 +261,7 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
     *error = name + ": no decoder for its " + avcodec_get_name(parameters->codec_id) + " video";
     return nullptr;
   }
+  input->wrapsLibrary_ = codec->wrapper_name != nullptr;
   input->decoder_ = avcodec_alloc_context3(codec);
   input->packet_ = av_packet_alloc();
   if (input->decoder_ == nullptr || input->packet_ == nullptr) {
@@ -205,27 +270,82 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   }
   avcodec_parameters_to_context(input->decoder_, parameters);
   input->decoder_->pkt_timebase = context->streams[input->videoIndex_]->time_base;
-  input->decoder_->max_pixels = kFramePixelLimit - 1;
+  input->decoder_->max_pixels = input->maxPixels_;
   input->decoder_->err_recognition = kStrictDecoding;
-  input->decoder_->thread_count = 0;
-  result = avcodec_open2(input->decoder_, codec, nullptr);
+  // Each decoding thread holds frames of its own: no more threads than
+  // the memory for frames of this size holds (the container's size; the
+  // first frame's is checked against the same limit).
+  const int64_t pixels = int64_t{std::max(parameters->width, 1)} * std::max(parameters->height, 1);
+  input->decoder_->thread_count =
+      pixels * 16 > input->maxPixels_ ? int(std::max<int64_t>(1, input->maxPixels_ / pixels)) : 0;
+  if (WithoutFrameThreads(parameters->codec_id, input->isPicture_)) {
+    input->decoder_->thread_type = FF_THREAD_SLICE;
+  }
+  WatchDecoder(input->decoder_, &input->watch_);
+  input->decoder_->get_buffer2 = GetBudgetedBuffer;
+  {
+    const ErrorStreamSilenced silenced(input->wrapsLibrary_);
+    result = avcodec_open2(input->decoder_, codec, nullptr);
+  }
   if (result < 0) {
     *error = name + ": cannot decode its " + avcodec_get_name(parameters->codec_id) + " video (" +
              AvErrorText(result) + ")";
     return nullptr;
   }
-  input->errorsSeen_ = errorsBefore;
+
+  // What the demuxer found wrong while reading the header and probing (a
+  // missing index, say) names no packet: the file is damaged, but its
+  // frames are whole up to where their own reading fails. (A picture is
+  // its one frame.)
+  if (!input->isPicture_ &&
+      input->watch_.firstDamagedPacket.exchange(ReadingWatch::kNone) != ReadingWatch::kNone) {
+    input->headerDamaged_ = true;
+  }
+  input->first_.reset(av_frame_alloc());
+  if (!input->first_) {
+    *error = name + ": out of memory";
+    return nullptr;
+  }
+  const Step step = input->Decode(input->first_.get(), &input->firstOthers_, error);
+  if (step == Step::kFailed) return nullptr;
+  if (step == Step::kEnd) {
+    *error = input->NoFrameText();
+    return nullptr;
+  }
   return input;
 }
 
 void MediaInput::SeekTo(int64_t microseconds) {
   const int64_t target =
       microseconds + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0);
-  if (avformat_seek_file(format_, -1, INT64_MIN, target, target, 0) >= 0) {
-    avcodec_flush_buffers(decoder_);
+  if (avformat_seek_file(format_, -1, INT64_MIN, target, target, 0) < 0) return;
+  // The frame Open decoded and the packets read before it are read again
+  // from the key frame the seek found, or lie before the part.
+  avcodec_flush_buffers(decoder_);
+  first_.reset();
+  firstOthers_.clear();
+  draining_ = false;
+  ended_ = false;
+  seeked_ = true;
+}
+
+std::string MediaInput::NoFrameText() const {
+  // A picture file is one picture; a video may be empty.
+  if (isPicture_) return DamagedText();
+  if (damageEvents_ > 0 || framesMissing_ > 0) {
+    return path_ + ": damaged or cut short; no frame decodes";
   }
-  // A failed seek logs an error that is no damage of the frames.
-  errorsSeen_ = ReadingErrorCount();
+  return path_ + ": holds no frame";
+}
+
+std::string MediaInput::TooLargeText(int64_t width, int64_t height) const {
+  // The filter's own limit, or the memory's where that is lower.
+  const std::string limit =
+      FitsInFrame(width, height)
+          ? "the memory holds fewer than " + std::to_string(maxPixels_ + 1) + " pixels"
+          : "fewer than " + std::to_string(kFramePixelLimit) + " pixels";
+  return path_ + ": " + std::to_string(width) + "x" + std::to_string(height) +
+         " is too large for a frame (" + limit + ")";
 }
 
 std::string MediaInput::DamagedText() const {
@@ -233,22 +353,80 @@ std::string MediaInput::DamagedText() const {
   return path_ + ": damaged or cut short after frame " + std::to_string(framesDecoded_);
 }
 
-bool MediaInput::Damaged(std::string* error) {
-  int64_t width = 0, height = 0;
-  if (RefusedPictureSize(&width, &height)) {
-    *error = TooLargeText(path_, width, height);
+void MediaInput::CountWholeFrames(int64_t firstDamaged) {
+  firstDamaged = std::min(firstDamaged, watch_.firstDamagedPacket.load());
+  const ErrorStreamSilenced silenced(wrapsLibrary_);
+  if (!draining_) avcodec_send_packet(decoder_, nullptr);
+  draining_ = true;
+  Frame frame(av_frame_alloc());
+  while (frame && avcodec_receive_frame(decoder_, frame.get()) == 0) {
+    if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) ||
+        frame->reordered_opaque >= firstDamaged) {
+      break;
+    }
+    ++framesDecoded_;
+    av_frame_unref(frame.get());
+  }
+}
+
+std::string MediaInput::OutOfMemoryText() const {
+  return path_ + ": out of memory while decoding frame " + std::to_string(framesDecoded_ + 1) +
+         (watch_.overFrameBytes ? " (its decoder's frames would pass " +
+                                      std::to_string(watch_.frameByteLimit >> 20) + " MiB)"
+                                : "");
+}
+
+bool MediaInput::Damaged(std::string* error, const std::string& why, int64_t wholeBefore) {
+  const int64_t width = watch_.refusedWidth.exchange(0);
+  if (width != 0) {
+    *error = TooLargeText(width, watch_.refusedHeight.load());
     return true;
   }
+  // Decoders report a refused frame as they please; the budget knows.
+  if (watch_.overFrameBytes) {
+    *error = OutOfMemoryText();
+    return true;
+  }
+  if (!keepGoing_ && wholeBefore > 0) {
+    // Frames the decoder still holds (behind its threads, or to be shown
+    // later) may come from packets before the damage; they count as whole.
+    CountWholeFrames(wholeBefore);
+  }
+  watch_.firstDamagedPacket = ReadingWatch::kNone;
   if (!keepGoing_) {
-    *error = DamagedText();
+    *error = DamagedText() + (why.empty() ? "" : " (" + why + ")");
     return true;
   }
   ++damageEvents_;
   return false;
 }
 
+void MediaInput::EndReading() {
+  ended_ = true;
+  SetAbortLine("");  // what aborts from now on is not the reading
+}
+
 bool MediaInput::CheckWhole(std::string* error) {
-  if (isPicture_ || format_->duration == AV_NOPTS_VALUE || format_->duration <= 0 ||
+  if (headerDamaged_) {
+    headerDamaged_ = false;
+    if (!keepGoing_) {
+      *error = DamagedText();
+      return false;
+    }
+    ++damageEvents_;
+  }
+  if (isPicture_) return true;
+  // Where the container counts the frames, each must have come.
+  // (From a point after the start the frames before it were never read.)
+  const int64_t statedFrames = seeked_ ? 0 : videoStream()->nb_frames;
+  if (statedFrames > 0 && framesDecoded_ + packetsDiscarded_ < statedFrames) {
+    framesMissing_ = statedFrames - framesDecoded_ - packetsDiscarded_;
+    if (!keepGoing_) {
+      *error = DamagedText() + " (it states " + std::to_string(statedFrames) + " frames)";
+      return false;
+    }
+  }
+  if (format_->duration == AV_NOPTS_VALUE || format_->duration <= 0 ||
       format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
     return true;
   }
@@ -267,52 +445,78 @@ bool MediaInput::CheckWhole(std::string* error) {
 }
 
 MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others, std::string* error) {
+  if (first_) {
+    // A picture is read once its frame is out: what aborts later is not
+    // the reading.
+    if (isPicture_) SetAbortLine("");
+    av_frame_move_ref(frame, first_.get());
+    first_.reset();
+    for (Packet& packet : firstOthers_) others->push_back(std::move(packet));
+    firstOthers_.clear();
+    return Step::kFrame;
+  }
+  return Decode(frame, others, error);
+}
+
+MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
+                                    std::string* error) {
+  auto outOfMemory = [&] {
+    *error = OutOfMemoryText();
+    return Step::kFailed;
+  };
   for (;;) {
     if (ended_) return Step::kEnd;
-    int result = avcodec_receive_frame(decoder_, frame);
-    const int64_t errors = ReadingErrorCount();
-    const bool newErrors = errors != errorsSeen_;
-    errorsSeen_ = errors;
+    // Frame threads return each packet's result in the packets' order, so
+    // the frames counted before a failure are the ones that decoded whole.
+    int result = 0;
+    {
+      const ErrorStreamSilenced silenced(wrapsLibrary_);
+      result = avcodec_receive_frame(decoder_, frame);
+    }
+    // A frame is damaged when its own packet or one before it logged an
+    // error: whatever the number of threads, the frames counted before it
+    // are the ones that decoded whole.
+    const bool logged = watch_.firstDamagedPacket.load() != ReadingWatch::kNone;
     if (result == 0) {
-      if (newErrors || frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT)) {
+      if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) ||
+          frame->reordered_opaque >= watch_.firstDamagedPacket.load()) {
         if (Damaged(error)) return Step::kFailed;
       }
-      if (!FitsInFrame(frame->width, frame->height)) {
-        *error = TooLargeText(path_, frame->width, frame->height);
+      if (!FitsInFrame(frame->width, frame->height) ||
+          int64_t{frame->width} * frame->height > maxPixels_) {
+        *error = TooLargeText(frame->width, frame->height);
         return Step::kFailed;
       }
       ++framesDecoded_;
       return Step::kFrame;
     }
-    if (newErrors && Damaged(error)) return Step::kFailed;
+    if (logged && result != AVERROR(EAGAIN) && Damaged(error, "", ReadingWatch::kNone)) {
+      return Step::kFailed;
+    }
     if (result == AVERROR_EOF) {
-      ended_ = true;
+      EndReading();
       return CheckWhole(error) ? Step::kEnd : Step::kFailed;
     }
     if (result != AVERROR(EAGAIN)) {
-      if (result == AVERROR(ENOMEM)) {
-        *error =
-            path_ + ": out of memory while decoding frame " + std::to_string(framesDecoded_ + 1);
-        return Step::kFailed;
-      }
-      if (!newErrors && Damaged(error)) return Step::kFailed;
-      if (draining_) {
-        ended_ = true;
-        return Step::kEnd;
-      }
+      if (result == AVERROR(ENOMEM)) return outOfMemory();
+      if (!logged && Damaged(error, "", ReadingWatch::kNone)) return Step::kFailed;
       continue;
     }
     if (draining_) {
-      ended_ = true;
-      return Step::kEnd;
+      EndReading();
+      return CheckWhole(error) ? Step::kEnd : Step::kFailed;
     }
 
-    result = av_read_frame(format_, packet_);
+    {
+      const DemuxerWatch demuxerWatch(&watch_);
+      watch_.nextPacket = packetsSent_;
+      result = av_read_frame(format_, packet_);
+    }
     if (result < 0) {
-      if (result != AVERROR_EOF) {
-        if (Damaged(error)) return Step::kFailed;
-      }
+      if (result == AVERROR(ENOMEM)) return outOfMemory();
+      if (result != AVERROR_EOF && Damaged(error, "", packetsSent_)) return Step::kFailed;
       draining_ = true;
+      const ErrorStreamSilenced silenced(wrapsLibrary_);
       avcodec_send_packet(decoder_, nullptr);
       continue;
     }
@@ -327,7 +531,7 @@ MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others, s
       endSeconds_ = std::max(endSeconds_, end);
     }
     if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
-      if (Damaged(error)) {
+      if (Damaged(error, "", packetsSent_)) {
         av_packet_unref(packet_);
         return Step::kFailed;
       }
@@ -337,27 +541,43 @@ MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others, s
       av_packet_unref(packet_);
       continue;
     }
-    result = avcodec_send_packet(decoder_, packet_);
+    if (packet_->flags & AV_PKT_FLAG_DISCARD) ++packetsDiscarded_;
+    // A picture its data cannot fill never reaches the decoder, which would
+    // reserve its frames first and then make them up.
+    const std::string shortfall =
+        DeclaredPixelsShortfall(decoder_->codec_id, packet_->data, size_t(packet_->size));
+    if (!shortfall.empty()) {
+      av_packet_unref(packet_);
+      if (Damaged(error, shortfall, packetsSent_)) return Step::kFailed;
+      continue;
+    }
+    decoder_->reordered_opaque = packetsSent_++;
+    {
+      const ErrorStreamSilenced silenced(wrapsLibrary_);
+      result = avcodec_send_packet(decoder_, packet_);
+    }
     av_packet_unref(packet_);
     if (result < 0 && result != AVERROR(EAGAIN)) {
-      if (result == AVERROR(ENOMEM)) {
-        *error =
-            path_ + ": out of memory while decoding frame " + std::to_string(framesDecoded_ + 1);
-        return Step::kFailed;
-      }
-      if (Damaged(error)) return Step::kFailed;
+      if (result == AVERROR(ENOMEM)) return outOfMemory();
+      if (Damaged(error, "", ReadingWatch::kNone)) return Step::kFailed;
     }
   }
 }
 
 std::string MediaInput::LossReport() const {
-  if (damageEvents_ == 0 && missingSeconds_ == 0) return "";
+  if (damageEvents_ == 0 && missingSeconds_ == 0 && framesMissing_ == 0) return "";
   auto count = [](int64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
   std::string report =
-      path_ + ": damaged; kept going: " + count(framesDecoded_, "frame", "frames") + " cleaned, " +
-      count(damageEvents_, "decoding error", "decoding errors") + " passed over";
+      path_ + ": damaged; kept going: " + count(framesDecoded_, "frame", "frames") + " cleaned";
+  if (damageEvents_ > 0) {
+    report += ", " + count(damageEvents_, "decoding error", "decoding errors") + " passed over";
+  }
+  if (framesMissing_ > 0) {
+    report += ", " + count(framesMissing_, "frame", "frames") + " of the " +
+              std::to_string(videoStream()->nb_frames) + " it states missing";
+  }
   if (missingSeconds_ > 0) report += ", the file ends " + Seconds(missingSeconds_) + " early";
   return report;
 }

@@ -14,6 +14,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "library_log.h"
+
 namespace vasquil_cli {
 
 struct PacketDeleter {
@@ -29,8 +31,12 @@ using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
 class MediaInput {
  public:
   // `keepGoing`: decoding errors are counted and skipped instead of ending
-  // the run. On failure `error` names the file and says why.
+  // the run. `maxPixels`: the largest frame the run has memory for;
+  // `frameBytes`: what the decoder's frames may hold at once. The
+  // first frame is decoded here, so that the decoder's size is the one its
+  // frames have. On failure `error` names the file and says why.
   static std::unique_ptr<MediaInput> Open(const std::string& path, bool keepGoing,
+                                          int64_t maxPixels, int64_t frameBytes,
                                           std::string* error);
   ~MediaInput();
   MediaInput(const MediaInput&) = delete;
@@ -55,14 +61,22 @@ class MediaInput {
   const std::string& path() const { return path_; }
   int64_t framesDecoded() const { return framesDecoded_; }
   // The line for a file that yields no frame at all.
-  std::string NoFrameText() const { return DamagedText(); }
+  std::string NoFrameText() const;
   // With --keep-going: what was lost, in words; empty when nothing was.
   std::string LossReport() const;
 
  private:
   MediaInput() = default;
-  bool Damaged(std::string* error);
+  Step Decode(AVFrame* frame, std::vector<Packet>* others, std::string* error);
+  // Damage met: with --keep-going counted, else the line in `error`.
+  // `wholeBefore` (when positive): the frames the decoder still holds from
+  // packets before this one are counted as whole first.
+  bool Damaged(std::string* error, const std::string& why = "", int64_t wholeBefore = 0);
+  void CountWholeFrames(int64_t firstDamaged);
   std::string DamagedText() const;
+  std::string TooLargeText(int64_t width, int64_t height) const;
+  std::string OutOfMemoryText() const;
+  void EndReading();
   bool CheckWhole(std::string* error);
 
   std::string path_;
@@ -71,16 +85,25 @@ class MediaInput {
   AVIOContext* io_ = nullptr;
   AVCodecContext* decoder_ = nullptr;
   AVPacket* packet_ = nullptr;
+  ReadingWatch watch_;
+  int64_t packetsSent_ = 0;     // video packets sent to the decoder
+  bool wrapsLibrary_ = false;   // the decoder is another library's
+  bool headerDamaged_ = false;  // the demuxer complained before the first packet
+  int64_t maxPixels_ = 0;
+  Frame first_;                      // decoded by Open, handed out by the first Next
+  std::vector<Packet> firstOthers_;  // the packets of other streams read before it
   int videoIndex_ = -1;
   bool isPicture_ = false;
   bool triedFurtherFiles_ = false;
   bool draining_ = false;
   bool ended_ = false;
   int64_t framesDecoded_ = 0;
-  int64_t errorsSeen_ = 0;
   int64_t damageEvents_ = 0;
-  double endSeconds_ = 0;      // the latest packet end met, from the start
-  double missingSeconds_ = 0;  // the file ends this much before its stated length
+  int64_t packetsDiscarded_ = 0;  // video packets the container marks as not shown
+  int64_t framesMissing_ = 0;     // fewer than the container states
+  bool seeked_ = false;           // read from a point after the start (SeekTo)
+  double endSeconds_ = 0;         // the latest packet end met, from the start
+  double missingSeconds_ = 0;     // the file ends this much before its stated length
 };
 
 }  // namespace vasquil_cli

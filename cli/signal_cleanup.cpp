@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -18,9 +19,27 @@ constexpr size_t kPathBytes = 4096;
 char paths[kSlots][kPathBytes];
 std::atomic<bool> inUse[kSlots];
 static_assert(std::atomic<bool>::is_always_lock_free);
+// The line for an abort, as whole bytes; published by its length.
+char abortLine[kPathBytes + 256];
+std::atomic<size_t> abortLineBytes{0};
 constexpr int kChildSlots = 1024;  // the most jobs
 std::atomic<int> children[kChildSlots];
 static_assert(std::atomic<int>::is_always_lock_free);
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGABRT};
+
+void Say(const char* text, size_t bytes) {
+  while (bytes > 0) {
+    const ssize_t wrote = write(STDERR_FILENO, text, bytes);
+    if (wrote <= 0) return;
+    text += wrote;
+    bytes -= size_t(wrote);
+  }
+}
+
+void SayConstant(const char* text) {
+  Say(text, std::strlen(text));
+}
 
 void RemoveAndExit(int signal) {
   // The children remove their own temporary files; the program ends after them.
@@ -36,6 +55,23 @@ void RemoveAndExit(int signal) {
   for (int i = 0; i < kSlots; ++i) {
     if (inUse[i].load(std::memory_order_acquire)) unlink(paths[i]);
   }
+  switch (signal) {
+    case SIGINT:
+      SayConstant("vasquil: stopped by SIGINT; no output written\n");
+      break;
+    case SIGTERM:
+      SayConstant("vasquil: stopped by SIGTERM; no output written\n");
+      break;
+    case SIGHUP:
+      SayConstant("vasquil: stopped by SIGHUP; no output written\n");
+      break;
+    default:
+      if (const size_t bytes = abortLineBytes.load(std::memory_order_acquire); bytes > 0) {
+        Say(abortLine, bytes);
+      } else {
+        SayConstant("vasquil: stopped by a failed internal check; no output written\n");
+      }
+  }
   _exit(128 + signal);
 }
 
@@ -45,10 +81,19 @@ void InstallSignalCleanup() {
   struct sigaction action {};
   action.sa_handler = RemoveAndExit;
   sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
+  for (int signal : kSignals) sigaction(signal, &action, nullptr);
   // A closed pipe on standard output comes back as a failed write.
   std::signal(SIGPIPE, SIG_IGN);
+}
+
+void SetAbortLine(const std::string& line) {
+  abortLineBytes.store(0, std::memory_order_release);
+  if (line.empty()) return;
+  const std::string text = "vasquil: " + line + "\n";
+  const size_t bytes = std::min(text.size(), sizeof abortLine);
+  std::memcpy(abortLine, text.data(), bytes);
+  abortLineBytes.store(bytes, std::memory_order_release);
 }
 
 int RegisterTemporary(const std::string& path) {

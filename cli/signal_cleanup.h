@@ -1,6 +1,8 @@
 // SIGINT, SIGTERM and SIGHUP end the program with 128 plus the signal's
 // number (130, 143, 129) after removing the temporary files still open, so
-// a stopped run leaves nothing behind.
+// a stopped run leaves nothing behind, and with one line saying so. So does
+// SIGABRT (134), which a library raises when one of its internal checks
+// fails: its line blames what the run was reading.
 #pragma once
 
 #include <string>
@@ -8,6 +10,10 @@
 namespace vasquil_cli {
 
 void InstallSignalCleanup();
+
+// The line (without "vasquil: ") that an abort prints; empty for one that
+// blames nothing in particular.
+void SetAbortLine(const std::string& line);
 
 // A file to remove if a signal ends the program; -1 when no place is left.
 int RegisterTemporary(const std::string& path);

@@ -24,18 +24,25 @@
 
 namespace {
 
-// Names for the file: the picture formats the tool documents, one that only
-// its name identifies (TGA), a name ffmpeg would take as a pattern of
-// numbered files, and none at all.
-constexpr const char* kNames[] = {"in.png", "in.jpg", "in.bmp", "in.tga",     "in.tif", "in.webp",
-                                  "in.gif", "in.ppm", "in.mkv", "in%03d.png", "in",     "in.psd",
-                                  "in.hdr", "in.pgm", "in.mp4", "in.dat"};
+// Names for the file: the picture formats that ffmpeg reads and a name
+// alone identifies (TGA) or a signature does, the containers the video
+// seeds come in, a name ffmpeg would take as a pattern of numbered files,
+// and none at all. The seeds' first bytes index this list
+// (fuzz/make-picture-seeds.sh); keep its order.
+constexpr const char* kNames[] = {
+    "in.png", "in.jpg",     "in.bmp", "in.tga", "in.tif", "in.webp", "in.gif", "in.ppm",
+    "in.mkv", "in%03d.png", "in",     "in.psd", "in.hdr", "in.pgm",  "in.mp4", "in.dat",
+    "in.qoi", "in.avi",     "in.mov", "in.y4m", "in.ivf", "in.pam",  "in.pcx", "in.sgi",
+    "in.xwd", "in.dpx",     "in.ras", "in.exr", "in.j2k", "in.pfm",  "in.xbm", "in.jxl"};
 constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
 // Frames beyond this are refused by the reader's own limit or read here
 // without being converted: the conversion's code is the same at any size,
 // and a run stays fast.
 constexpr int64_t kLargestConverted = int64_t{1} << 22;
+// The largest frame the fuzzer lets the reader take: the tool's own limit
+// follows the machine's memory, which libFuzzer's limit stands for here.
+constexpr int64_t kLargestFrame = int64_t{1} << 26;
 constexpr int kMostFrames = 8;
 
 void Require(bool condition, const char* what) {
@@ -90,11 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   if (size == 0) return 0;
   const uint8_t choice = data[0];
-  const std::string path = file->Write(data + 1, size - 1, kNames[choice % kNameCount]);
+  const std::string path = file->Write(data + 1, size - 1, kNames[(choice & 0x7F) % kNameCount]);
   const bool keepGoing = (choice & 0x80) != 0;
 
   std::string error;
-  auto input = vasquil_cli::MediaInput::Open(path, keepGoing, &error);
+  auto input =
+      vasquil_cli::MediaInput::Open(path, keepGoing, kLargestFrame, kLargestFrame * 8, &error);
   if (!input) {
     Require(!error.empty(), "a refusal without a reason");
     return 0;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,11 +164,14 @@ int ChildProcess::Wait() {
   CloseInput();
   CloseIfOpen(&output_);
   int status = 0;
+  struct rusage usage {};
   pid_t result;
   do {
-    result = waitpid(pid_, &status, 0);
+    result = wait4(pid_, &status, 0, &usage);
   } while (result < 0 && errno == EINTR);
   status_ = result == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  endingSignal_ = result == pid_ && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  peakResidentBytes_ = usage.ru_maxrss * 1024L;  // Linux counts kilobytes
   if (errorReader_.joinable()) errorReader_.join();
   CloseIfOpen(&errors_);
   return status_;

@@ -43,6 +43,10 @@ class ChildProcess {
   void Signal(int number);
   // The exit status; -1 when the child ended by a signal or cannot be waited for.
   int Wait();
+  // The child's peak resident memory in bytes, after Wait().
+  long peakResidentBytes() const { return peakResidentBytes_; }
+  // The signal that ended the child, after Wait(); 0 when it exited.
+  int endingSignal() const { return endingSignal_; }
   // The child's error stream, after Wait(); its last line says most.
   const std::string& errorOutput() const { return errorOutput_; }
   std::string LastErrorLine() const;
@@ -57,6 +61,8 @@ class ChildProcess {
   int errors_ = -1;
   bool waited_ = false;
   int status_ = -1;
+  long peakResidentBytes_ = 0;
+  int endingSignal_ = 0;
   std::thread errorReader_;
   std::string errorOutput_;
 };

@@ -38,6 +38,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   run.output = child->ReadAll();
   run.status = child->Wait();
   run.errors = child->errorOutput();
+  run.peakResidentBytes = child->peakResidentBytes();
+  run.endingSignal = child->endingSignal();
   return run;
 }
 

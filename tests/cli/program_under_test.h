@@ -13,6 +13,8 @@ struct ProgramRun {
   int status = -1;
   std::string output;
   std::string errors;
+  long peakResidentBytes = 0;
+  int endingSignal = 0;  // 0 when the program exited
 };
 
 // Runs `program` with these arguments (its name comes first by itself);
