@@ -195,7 +195,7 @@ class DamagedInput : public testing::Test {
     const auto before = FilesIn(folder_);
     for (const Damaged& c : cases) {
       SCOPED_TRACE(c.name);
-      const auto run = RunVasquil({Path(c.name), Path(c.output)});
+      const auto run = RunVasquil({"-y", Path(c.name), Path(c.output)});
       EXPECT_EQ(run.status, c.status) << run.errors;
       // One line that starts with the input's name.
       EXPECT_EQ(run.errors.rfind("vasquil: " + Path(c.says), 0), 0u) << run.errors;
@@ -309,7 +309,7 @@ TEST_F(DamagedInput, WholeFilesOfTheCheckedFormatsPass) {
   for (const Whole& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(Path(c.name), Made(c.name, c.arguments));
-    const auto run = RunVasquil({Path(c.name), Path(c.output)});
+    const auto run = RunVasquil({"-y", Path(c.name), Path(c.output)});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors,
               c.deep ? "vasquil: " + Path(c.name) +
