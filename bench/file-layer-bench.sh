@@ -170,11 +170,11 @@ for cores in all two; do
 done
 
 # --- H.264 in and out, beside ffmpeg's own transcode -----------------------
-# Both with libx264's default settings.
-define ffmpeg_h264 "${ffmpeg[@]}" -i "$clip" -c:v libx264 "$out.a.mkv"
+# Both at the quality the tool gives libx264 by default (CRF 18).
+define ffmpeg_h264 "${ffmpeg[@]}" -i "$clip" -c:v libx264 -crf 18 "$out.a.mkv"
 define h264_950 "${vasquil[@]}" "$clip" "$out.b.mkv" --video-codec libx264 --threshold 950
 rounds ffmpeg_h264 h264_950
-run_row "H.264 in and out: \`ffmpeg -i IN -c:v libx264 OUT.mkv\`" ffmpeg_h264 frames
+run_row "H.264 in and out: \`ffmpeg -i IN -c:v libx264 -crf 18 OUT.mkv\`" ffmpeg_h264 frames
 run_row "H.264 in and out: the tool, threshold 950, default \`--jobs\` ($(median_of workers h264_950) used)" h264_950 frames
 target "H.264: the tool at threshold 950 against ffmpeg, wall time" "$(ratio h264_950 ffmpeg_h264)" 1.05 "at most"
 target "H.264: page faults, the tool at threshold 950 against ffmpeg" "$(fault_ratio h264_950 ffmpeg_h264)" 2 "at most"
