@@ -111,10 +111,11 @@ run_row() {
   seconds=$(median_of wall "$name")
   runs_table+=("| $label | $seconds | $([ "${3:-}" = frames ] && fps "$seconds") | $(median_of peak "$name") | $(median_of faults "$name") |")
 }
+verdict() {  # value, bound, "at most" or "at least"
+  awk -v v="$1" -v b="$2" -v k="$3" 'BEGIN { ok = k == "at most" ? v <= b : v >= b; print ok ? "met" : "missed" }'
+}
 target() {
-  local verdict
-  verdict=$(awk -v v="$2" -v b="$3" -v k="$4" 'BEGIN { ok = k == "at most" ? v <= b : v >= b; print ok ? "met" : "missed" }')
-  targets_table+=("| $1 | $2 | $4 $3 | $verdict |")
+  targets_table+=("| $1 | $2 | $4 $3 | $(verdict "$2" "$3" "$4") |")
 }
 
 # --- raw frames in and out, beside ffmpeg ----------------------------------
@@ -236,9 +237,6 @@ echo "file-layer-bench: wrote the file-layer section of $doc" >&2
 # What writing the kept pixels as the input's own samples costs, and the
 # quality of a video the module keeps almost whole, beside ffmpeg's own
 # encoding of the input at the same settings. A section of its own.
-verdict() {  # value, bound, "at most" or "at least"
-  awk -v v="$1" -v b="$2" -v k="$3" 'BEGIN { ok = k == "at most" ? v <= b : v >= b; print ok ? "met" : "missed" }'
-}
 kept_pixel_rows() {
   local convert_all=(env VASQUIL_BENCHMARK_CONVERT_ALL=1 "$tool" -y)
   # H.264's 4:2:0 frames out as raw 4:2:0, so no encoder hides the cost.
