@@ -25,23 +25,7 @@ constexpr int32_t kWidth = 45, kHeight = 31;
 // The picture's raw frame fed to ffmpeg, which writes `path` with `arguments`.
 void Encode(const TestPicture& picture, const std::vector<std::string>& arguments,
             const std::string& path, int frames = 1) {
-  std::vector<std::string> command = {
-      "ffmpeg",
-      "-f",
-      "rawvideo",
-      "-pix_fmt",
-      "bgra",
-      "-s",
-      std::to_string(picture.width) + "x" + std::to_string(picture.height),
-      "-framerate",
-      "5",
-      "-i",
-      "pipe:0"};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  command.push_back(path);
-  std::string raw;
-  for (int i = 0; i < frames; ++i) raw += picture.bgra;
-  Ffmpeg(command, raw);
+  vasquil_test::EncodeRawFrames(picture, {"-framerate", "5"}, frames, arguments, path);
 }
 
 std::string StreamProbe(const std::string& path, const std::string& entries) {

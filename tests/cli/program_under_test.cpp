@@ -145,25 +145,31 @@ TestPicture NoisyTestPicture(int32_t width, int32_t height, bool withAlpha, uint
   return picture;
 }
 
-void WritePictureFile(const std::string& path, const TestPicture& picture,
-                      const std::string& pixelFormat, const std::vector<std::string>& extra) {
-  std::vector<std::string> arguments = {
+void EncodeRawFrames(const TestPicture& picture, const std::vector<std::string>& inputOptions,
+                     int frames, const std::vector<std::string>& outputArguments,
+                     const std::string& path) {
+  std::vector<std::string> command = {
       "ffmpeg",
       "-f",
       "rawvideo",
       "-pix_fmt",
       "bgra",
       "-s",
-      std::to_string(picture.width) + "x" + std::to_string(picture.height),
-      "-i",
-      "pipe:0",
-      "-frames:v",
-      "1",
-      "-pix_fmt",
-      pixelFormat};
-  arguments.insert(arguments.end(), extra.begin(), extra.end());
-  arguments.push_back(path);
-  Ffmpeg(arguments, picture.bgra);
+      std::to_string(picture.width) + "x" + std::to_string(picture.height)};
+  command.insert(command.end(), inputOptions.begin(), inputOptions.end());
+  command.insert(command.end(), {"-i", "pipe:0"});
+  command.insert(command.end(), outputArguments.begin(), outputArguments.end());
+  command.push_back(path);
+  std::string raw;
+  for (int i = 0; i < frames; ++i) raw += picture.bgra;
+  Ffmpeg(command, raw);
+}
+
+void WritePictureFile(const std::string& path, const TestPicture& picture,
+                      const std::string& pixelFormat, const std::vector<std::string>& extra) {
+  std::vector<std::string> output = {"-frames:v", "1", "-pix_fmt", pixelFormat};
+  output.insert(output.end(), extra.begin(), extra.end());
+  EncodeRawFrames(picture, {}, 1, output, path);
 }
 
 std::vector<std::string> DecodedFrames(const std::string& path, int32_t width, int32_t height) {

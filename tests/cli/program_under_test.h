@@ -50,6 +50,12 @@ struct TestPicture {
 // Smooth gradients with noise; opaque unless `withAlpha`.
 TestPicture NoisyTestPicture(int32_t width, int32_t height, bool withAlpha, uint64_t seed);
 
+// `frames` copies of the picture's raw frame fed to ffmpeg, which reads them
+// with `inputOptions` and writes `path` with `outputArguments`.
+void EncodeRawFrames(const TestPicture& picture, const std::vector<std::string>& inputOptions,
+                     int frames, const std::vector<std::string>& outputArguments,
+                     const std::string& path);
+
 // Writes the picture with ffmpeg into `path`, in `pixelFormat` (by the
 // name's extension, or with the extra arguments given).
 void WritePictureFile(const std::string& path, const TestPicture& picture,
