@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "clean_run.h"
+#include "failure.h"
 #include "job_count.h"
 #include "output_names.h"
 #include "overwrite_check.h"
@@ -21,9 +22,6 @@ namespace vasquil_cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kFailed = 1;
-constexpr int kBadCommandLine = 2;
 
 void Say(const std::string& message) {
   std::fprintf(stderr, "vasquil: %s\n", message.c_str());
@@ -38,22 +36,22 @@ struct BatchFile {
 };
 
 // The output folder, made when missing (its parent must exist).
-bool PrepareFolder(const std::string& folder, std::string* error) {
+std::optional<Failure> PrepareFolder(const std::string& folder) {
   std::error_code failure;
-  if (fs::is_directory(folder, failure)) return true;
+  if (fs::is_directory(folder, failure)) return std::nullopt;
   if (fs::exists(folder, failure)) {
-    *error = Printable(folder) + ": is no folder, so it cannot take the cleaned files";
-    return false;
+    return BadCommandLine(Printable(folder) +
+                          ": is no folder, so it cannot take the cleaned files");
   }
   if (!fs::create_directory(folder, failure)) {
-    *error = Printable(folder) + ": cannot make the output folder (" + failure.message() + ")";
-    return false;
+    return BadCommandLine(Printable(folder) + ": cannot make the output folder (" +
+                          failure.message() + ")");
   }
-  return true;
+  return std::nullopt;
 }
 
 // Runs the file in a child process; its pid, or -1 when none could start.
-pid_t Start(const BatchFile& file, const CleanOneFile& cleanOne) {
+pid_t StartRun(const BatchFile& file, const CleanOneFile& cleanOne) {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -115,28 +113,13 @@ std::string BatchOutputName(const std::string& input, const std::string& folder,
   return (fs::path(folder) / name).string();
 }
 
-int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
-  const std::string folder =
-      commandLine.outputDir.empty() ? commandLine.output : commandLine.outputDir;
-  std::string error;
-  if (!commandLine.sideBySide.empty()) {
-    Say("--side-by-side goes with one INPUT and one OUTPUT, not with an output folder");
-    return kBadCommandLine;
-  }
-  if (!PrepareFolder(folder, &error)) {
-    Say(error);
-    return kBadCommandLine;
-  }
-  std::vector<std::string> unread;
-  const std::vector<std::string> inputs = BatchInputs(commandLine.inputs, &unread);
-  for (const std::string& line : unread) Say(line);
-  if (inputs.empty()) {
-    if (unread.empty()) Say("no INPUT file in " + Printable(commandLine.inputs.front()));
-    return kFailed;
-  }
+namespace {
 
-  // Every name is settled, and every question asked, before any work starts.
-  int failed = static_cast<int>(unread.size());
+// Every name settled, and every question asked, before any work starts: a
+// file whose output cannot be written gets its line and counts in `failed`.
+std::vector<BatchFile> PlanFiles(const CommandLine& commandLine,
+                                 const std::vector<std::string>& inputs, const std::string& folder,
+                                 int* failed) {
   std::vector<BatchFile> files;
   std::map<std::string, std::string> outputOf;  // output -> the input it is for
   for (const std::string& input : inputs) {
@@ -150,26 +133,105 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
     std::error_code unknown;
     std::string output = fs::weakly_canonical(own.output, unknown).string();
     if (output.empty()) output = own.output;
+    std::optional<Failure> refused;
     if (const auto earlier = outputOf.find(output); earlier != outputOf.end()) {
-      Say(Printable(own.output) + ": also the output of " + Printable(earlier->second) +
-          "; skipped " + Printable(input));
-      ++failed;
-      continue;
+      refused = Failed(Printable(own.output) + ": also the output of " +
+                       Printable(earlier->second) + "; skipped " + Printable(input));
+    } else if (SameFile(own.output, input) &&
+               commandLine.overwrite != CommandLine::Overwrite::kYes) {
+      refused = Failed(Printable(own.output) + ": is the INPUT file; give -y to replace it");
+    } else {
+      refused = MayWrite(own.output, commandLine.overwrite);
     }
-    if (SameFile(own.output, input) && commandLine.overwrite != CommandLine::Overwrite::kYes) {
-      Say(Printable(own.output) + ": is the INPUT file; give -y to replace it");
-      ++failed;
-      continue;
-    }
-    if (!MayWrite(own.output, commandLine.overwrite, &error)) {
-      Say(error);
-      ++failed;
+    if (refused) {
+      Say(refused->text);
+      ++*failed;
       continue;
     }
     own.overwrite = CommandLine::Overwrite::kYes;
     outputOf[output] = input;
     files.push_back(std::move(file));
   }
+  return files;
+}
+
+// The files' runs, each in a process of its own, as many at once as the
+// processors and the memory budget allow.
+class BatchRuns {
+ public:
+  BatchRuns(const CleanOneFile& cleanOne, uint64_t budget) : cleanOne_(cleanOne), budget_(budget) {}
+
+  // Starts `file` once `atOnce` runs or the budget leave room for it.
+  void Start(const BatchFile& file, unsigned atOnce) {
+    while (!MayStartBeside(running_.size(), atOnce, file.bytes, inFlight_, budget_)) WaitOne();
+    const pid_t pid = StartRun(file, cleanOne_);
+    if (pid < 0) {
+      Say(Printable(file.commandLine.input) + ": cannot start its run");
+      ++failed_;
+      return;
+    }
+    running_[pid] = Running{&file, RegisterChild(pid)};
+    inFlight_ += file.bytes;
+  }
+
+  void WaitAll() {
+    while (!running_.empty()) WaitOne();
+  }
+  int failed() const { return failed_; }
+
+ private:
+  struct Running {
+    const BatchFile* file;
+    int signalSlot;
+  };
+
+  // Waits for one run to end and says how it went.
+  void WaitOne() {
+    int status = 0;
+    const pid_t pid = waitpid(-1, &status, 0);
+    const auto found = running_.find(pid);
+    if (found == running_.end()) return;
+    ForgetChild(found->second.signalSlot);
+    inFlight_ -= found->second.file->bytes;
+    const CommandLine& done = found->second.file->commandLine;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      Say(Printable(done.input) + " -> " + Printable(done.output));
+    } else {
+      if (!WIFEXITED(status)) Say(Printable(done.input) + ": the run ended abnormally");
+      ++failed_;
+    }
+    running_.erase(found);
+  }
+
+  const CleanOneFile& cleanOne_;
+  const uint64_t budget_;
+  uint64_t inFlight_ = 0;
+  std::map<pid_t, Running> running_;
+  int failed_ = 0;
+};
+
+}  // namespace
+
+int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
+  const std::string folder =
+      commandLine.outputDir.empty() ? commandLine.output : commandLine.outputDir;
+  if (!commandLine.sideBySide.empty()) {
+    Say("--side-by-side goes with one INPUT and one OUTPUT, not with an output folder");
+    return kBadCommandLine;
+  }
+  if (auto failure = PrepareFolder(folder)) {
+    Say(failure->text);
+    return failure->status;
+  }
+  std::vector<std::string> unread;
+  const std::vector<std::string> inputs = BatchInputs(commandLine.inputs, &unread);
+  for (const std::string& line : unread) Say(line);
+  if (inputs.empty()) {
+    if (unread.empty()) Say("no INPUT file in " + Printable(commandLine.inputs.front()));
+    return kFailed;
+  }
+  int failed = static_cast<int>(unread.size());
+  std::vector<BatchFile> files = PlanFiles(commandLine, inputs, folder, &failed);
 
   // Pictures several at once, one job each, by default no more than a
   // quarter of the memory holds (a picture of a size not known runs alone);
@@ -184,48 +246,16 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
                      ? BytesPerJob(width, height, false)
                      : budget;
   }
-  uint64_t inFlight = 0;
-  struct Running {
-    const BatchFile* file;
-    int signalSlot;
-  };
-  std::map<pid_t, Running> running;
-  const auto waitOne = [&] {
-    int status = 0;
-    const pid_t pid = waitpid(-1, &status, 0);
-    const auto found = running.find(pid);
-    if (found == running.end()) return;
-    ForgetChild(found->second.signalSlot);
-    inFlight -= found->second.file->bytes;
-    const CommandLine& done = found->second.file->commandLine;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-      Say(Printable(done.input) + " -> " + Printable(done.output));
-    } else {
-      if (!WIFEXITED(status)) Say(Printable(done.input) + ": the run ended abnormally");
-      ++failed;
-    }
-    running.erase(found);
-  };
+  BatchRuns runs(cleanOne, budget);
   for (const bool pictures : {true, false}) {
     for (BatchFile& file : files) {
       if (file.picture != pictures) continue;
       if (pictures) file.commandLine.jobs = 1;
-      while (
-          !MayStartBeside(running.size(), pictures ? atOnce : 1u, file.bytes, inFlight, budget)) {
-        waitOne();
-      }
-      const pid_t pid = Start(file, cleanOne);
-      if (pid < 0) {
-        Say(Printable(file.commandLine.input) + ": cannot start its run");
-        ++failed;
-        continue;
-      }
-      running[pid] = Running{&file, RegisterChild(pid)};
-      inFlight += file.bytes;
+      runs.Start(file, pictures ? atOnce : 1u);
     }
-    while (!running.empty()) waitOne();
+    runs.WaitAll();
   }
-  return failed > 0 ? kFailed : 0;
+  return failed + runs.failed() > 0 ? kFailed : 0;
 }
 
 }  // namespace vasquil_cli

@@ -1,36 +1,27 @@
-// Cleaning one input into its outputs: frames decoded, cleaned by the
-// workers' filter instances and encoded, all at once on threads of their own.
+// Cleaning one input into its outputs as three stages on threads of their
+// own: a reader decodes frames into slots, the workers' cleaners clean them
+// with their own filter instances, and a writer hands each cleaned frame,
+// in order, to the sinks: the output (a video or a picture) and the
+// side-by-side output.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <vector>
 
 #include "command_line.h"
+#include "failure.h"
 #include "frame_cleaner.h"
 #include "media_input.h"
+#include "run_result.h"
 
 namespace vasquil_cli {
-
-struct RunResult {
-  int64_t frames = 0;
-  int64_t pixels = 0;
-  int64_t blended = 0;
-  // 2 when the output's name or an option does not suit the input, else 1.
-  int failureStatus = 1;
-  // What the output leaves out of the input, a line each, said after a run
-  // that succeeds.
-  std::vector<std::string> notices;
-  // The output that could not keep the input's transparency, with why.
-  std::string alphaDropped;
-};
 
 // The memory one more worker keeps in flight for frames of this size.
 uint64_t BytesPerJob(int width, int height, bool sideBySide);
 
-// One cleaner per worker. False, with `error`, when anything fails; then no
-// output is left behind.
-bool CleanFile(const CommandLine& commandLine, MediaInput& input,
-               std::vector<FrameCleaner>& cleaners, RunResult* result, std::string* error);
+// One cleaner per worker. On failure no output is left behind.
+std::optional<Failure> CleanFile(const CommandLine& commandLine, MediaInput& input,
+                                 std::vector<FrameCleaner>& cleaners, RunResult* result);
 
 }  // namespace vasquil_cli

@@ -1,10 +1,12 @@
 #include "command_line.h"
 
 #include <charconv>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <vector>
 
+#include "picture_formats.h"
 #include "settings/setting_declarations.h"
 #include "vasquil_version.h"
 
@@ -40,28 +42,6 @@ std::string_view LongName(std::string_view argument) {
 
 constexpr int32_t kWorstQuality = 51;
 
-// --quality, --lossless and --encoder-option; false with `error` when the
-// value is wrong.
-bool ParseEncoderOption(const std::string& name, const std::string& text, CommandLine* commandLine,
-                        std::string* error) {
-  if (name == "--quality") {
-    int32_t quality = 0;
-    if (!ParseInteger(text, &quality) || quality < 0 || quality > kWorstQuality) {
-      *error = "--quality: expected a level from 0 (best) to 51, got '" + text + "'";
-      return false;
-    }
-    commandLine->quality = quality;
-    return true;
-  }
-  const size_t equals = text.find('=');
-  if (equals == 0 || equals == std::string::npos) {
-    *error = "--encoder-option: expected KEY=VALUE, got '" + text + "'";
-    return false;
-  }
-  commandLine->encoderOptions.emplace_back(text.substr(0, equals), text.substr(equals + 1));
-  return true;
-}
-
 // "  --threshold N        threshold in thousandths, 1 to 999 (default 500)", a
 // line for each setting.
 std::string SettingOptionsHelp() {
@@ -96,7 +76,9 @@ std::string UsageText() {
          "  or:  vasquil INPUT... --output-dir FOLDER [options]\n"
          "Cleans noise from a picture or a video with the Vasquil filter module.\n"
          "Pictures in: whatever ffmpeg's libraries decode (PNG, JPEG, BMP, TIFF, WebP, TGA,\n"
-         "PPM, ...); out: .png, .bmp, .tif, .webp (lossless) or .jpg, by OUTPUT's extension.\n"
+         "PPM, ...); out: " +
+         PictureExtensionList(true) +
+         ", by OUTPUT's extension.\n"
          "Videos: the picture is cleaned and re-encoded; timestamps, rotation, aspect, colour\n"
          "tags, other streams, attachments, chapters and metadata are kept; so are a\n"
          "picture's EXIF, XMP, IPTC and ICC profile where the output's format holds them.\n"
@@ -136,15 +118,223 @@ std::string VersionText() {
   return std::string("vasquil ") + VASQUIL_VERSION + "\n";
 }
 
-bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLine,
-                      std::string* error) {
+namespace {
+
+// One option as the command line gives it, "--name value" or
+// "--name=value", with the arguments after it.
+class OptionWords {
+ public:
+  OptionWords(std::string name, std::optional<std::string> inlineValue, int argc,
+              const char* const* argv, int* next)
+      : name_(std::move(name)),
+        inlineValue_(std::move(inlineValue)),
+        argc_(argc),
+        argv_(argv),
+        next_(next) {}
+
+  const std::string& name() const { return name_; }
+  // An option without a value sets `target`.
+  std::optional<Failure> Flag(bool* target) const {
+    if (inlineValue_) return BadCommandLine(name_ + " takes no value");
+    *target = true;
+    return std::nullopt;
+  }
+  // The option's value, after "=" or as the next argument.
+  std::optional<Failure> Value(std::string* target) {
+    if (inlineValue_) {
+      *target = *inlineValue_;
+      return std::nullopt;
+    }
+    if (*next_ + 1 >= argc_) return BadCommandLine(name_ + " needs a value");
+    *target = argv_[++*next_];
+    return std::nullopt;
+  }
+  // A value that may not be empty.
+  std::optional<Failure> Text(std::string* target) {
+    if (auto failure = Value(target)) return failure;
+    if (target->empty()) return BadCommandLine(name_ + " needs a value");
+    return std::nullopt;
+  }
+
+ private:
+  std::string name_;
+  std::optional<std::string> inlineValue_;
+  int argc_;
+  const char* const* argv_;
+  int* next_;
+};
+
+std::optional<Failure> ParseTimeOption(OptionWords& words, CommandLine& commandLine) {
+  std::string text;
+  int64_t microseconds = 0;
+  if (auto failure = words.Value(&text)) return failure;
+  if (!ParseTime(text, &microseconds)) {
+    return BadCommandLine(words.name() + ": expected a time in seconds or [HH:]MM:SS[.m], got '" +
+                          text + "'");
+  }
+  (words.name() == "--start" ? commandLine.startMicroseconds : commandLine.durationMicroseconds) =
+      microseconds;
+  return std::nullopt;
+}
+
+// A whole number that `accepts` takes, or the failure that says what
+// `expected` (with the value given).
+Result<int32_t> NumberOption(OptionWords& words, const std::function<bool(int32_t)>& accepts,
+                             const std::string& expected) {
+  std::string text;
+  int32_t number = 0;
+  if (auto failure = words.Value(&text)) return *std::move(failure);
+  if (!ParseInteger(text, &number) || !accepts(number)) {
+    return BadCommandLine(words.name() + ": expected " + expected + ", got '" + text + "'");
+  }
+  return number;
+}
+
+std::optional<Failure> ParseFolderOrFormat(OptionWords& words, CommandLine& commandLine) {
+  const bool format = words.name() == "--format";
+  std::string* target = format ? &commandLine.format : &commandLine.outputDir;
+  if (auto failure = words.Value(target)) return failure;
+  if (format && !target->empty() && target->front() == '.') target->erase(0, 1);
+  if (target->empty() || (format && target->find('/') != std::string::npos)) {
+    return BadCommandLine(words.name() +
+                          (format ? " needs an extension such as png or mkv" : " needs a folder"));
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> ParseEncoderOption(OptionWords& words, CommandLine& commandLine) {
+  std::string text;
+  if (auto failure = words.Value(&text)) return failure;
+  const size_t equals = text.find('=');
+  if (equals == 0 || equals == std::string::npos) {
+    return BadCommandLine("--encoder-option: expected KEY=VALUE, got '" + text + "'");
+  }
+  commandLine.encoderOptions.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+  return std::nullopt;
+}
+
+// How each option other than the settings is read.
+using OptionParser = std::optional<Failure> (*)(OptionWords&, CommandLine&);
+struct OptionRule {
+  std::string_view name;
+  OptionParser parse;
+};
+
+const OptionRule kOptionRules[] = {
+    {"--help", [](OptionWords& w, CommandLine& c) { return w.Flag(&c.help); }},
+    {"--version", [](OptionWords& w, CommandLine& c) { return w.Flag(&c.version); }},
+    {"--keep-going", [](OptionWords& w, CommandLine& c) { return w.Flag(&c.keepGoing); }},
+    {"--describe", [](OptionWords& w, CommandLine& c) { return w.Flag(&c.describe); }},
+    {"--lossless", [](OptionWords& w, CommandLine& c) { return w.Flag(&c.lossless); }},
+    {"--overwrite",
+     [](OptionWords& w, CommandLine& c) {
+       bool given = false;
+       c.overwrite = CommandLine::Overwrite::kYes;
+       return w.Flag(&given);
+     }},
+    {"--no-overwrite",
+     [](OptionWords& w, CommandLine& c) {
+       bool given = false;
+       c.overwrite = CommandLine::Overwrite::kNo;
+       return w.Flag(&given);
+     }},
+    {"--start", ParseTimeOption},
+    {"--duration", ParseTimeOption},
+    {"--frames",
+     [](OptionWords& w, CommandLine& c) -> std::optional<Failure> {
+       auto frames = NumberOption(
+           w, [](int32_t n) { return n >= 1; }, "a number of frames of at least 1");
+       if (!frames) return frames.failure();
+       c.frames = *frames;
+       return std::nullopt;
+     }},
+    {"--output-dir", ParseFolderOrFormat},
+    {"--format", ParseFolderOrFormat},
+    {"--quality",
+     [](OptionWords& w, CommandLine& c) -> std::optional<Failure> {
+       auto quality = NumberOption(
+           w, [](int32_t n) { return n >= 0 && n <= kWorstQuality; },
+           "a level from 0 (best) to 51");
+       if (!quality) return quality.failure();
+       c.quality = *quality;
+       return std::nullopt;
+     }},
+    {"--encoder-option", ParseEncoderOption},
+    {"--jobs",
+     [](OptionWords& w, CommandLine& c) -> std::optional<Failure> {
+       auto jobs = NumberOption(
+           w, [](int32_t n) { return n >= 1 && n <= kMostJobs; },
+           "a number of threads from 1 to 1024");
+       if (!jobs) return jobs.failure();
+       c.jobs = static_cast<unsigned>(*jobs);
+       return std::nullopt;
+     }},
+    {"--script",
+     [](OptionWords& w, CommandLine& c) -> std::optional<Failure> {
+       std::string text;
+       if (auto failure = w.Value(&text)) return failure;
+       c.script = text;
+       return std::nullopt;
+     }},
+    {"--module", [](OptionWords& w, CommandLine& c) { return w.Text(&c.module); }},
+    {"--side-by-side", [](OptionWords& w, CommandLine& c) { return w.Text(&c.sideBySide); }},
+    {"--video-codec", [](OptionWords& w, CommandLine& c) { return w.Text(&c.videoCodec); }},
+};
+
+// One option: a setting of the table, or one of kOptionRules.
+std::optional<Failure> ParseOption(OptionWords& words, CommandLine& commandLine) {
+  if (const SettingDeclaration* setting = SettingOfFlag(words.name())) {
+    auto number = NumberOption(
+        words, [setting](int32_t n) { return setting->Accepts(n); }, Expected(*setting));
+    if (!number) return number.failure();
+    commandLine.settings[setting - kSettings] = *number;
+    return std::nullopt;
+  }
+  for (const OptionRule& rule : kOptionRules) {
+    if (words.name() == rule.name) return rule.parse(words, commandLine);
+  }
+  return BadCommandLine("unknown option " + words.name() + " (see vasquil --help)");
+}
+
+// The names that are not options: INPUT [OUTPUT], or INPUT... FOLDER.
+std::optional<Failure> TakePositional(std::vector<std::string> positional,
+                                      CommandLine& commandLine) {
+  // INPUT... FOLDER: more than two names end with the folder.
+  if (commandLine.outputDir.empty() && positional.size() > 2) {
+    commandLine.outputDir = positional.back();
+    positional.pop_back();
+  }
+  if (!commandLine.outputDir.empty()) {
+    commandLine.inputs = positional;
+    if (positional.empty()) return BadCommandLine("no INPUT given (see vasquil --help)");
+    commandLine.input = positional.front();
+    return std::nullopt;
+  }
+  if (positional.size() >= 1) commandLine.input = positional[0];
+  if (positional.size() >= 1) commandLine.inputs = {positional[0]};
+  if (positional.size() == 2) commandLine.output = positional[1];
+  if (commandLine.output.empty()) {
+    if (!commandLine.sideBySide.empty()) {
+      return BadCommandLine("--side-by-side needs an OUTPUT as well");
+    }
+    if (commandLine.input.empty() && !commandLine.describe) {
+      return BadCommandLine("no INPUT given (see vasquil --help)");
+    }
+    commandLine.describe = true;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<CommandLine> ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine commandLine;
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = LongName(argv[i]);
     if (argument.size() < 2 || argument.substr(0, 2) != "--") {
       if (argument.size() > 1 && argument[0] == '-') {
-        *error = "unknown option " + std::string(argument) + " (see vasquil --help)";
-        return false;
+        return BadCommandLine("unknown option " + std::string(argument) + " (see vasquil --help)");
       }
       positional.emplace_back(argument);
       continue;
@@ -160,137 +350,17 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLin
       inlineValue = name.substr(equals + 1);
       name.resize(equals);
     }
-    auto flag = [&](bool* target) {
-      if (inlineValue) {
-        *error = name + " takes no value";
-        return false;
-      }
-      *target = true;
-      return true;
-    };
-    auto value = [&](std::string* target) {
-      if (inlineValue) {
-        *target = *inlineValue;
-        return true;
-      }
-      if (i + 1 >= argc) {
-        *error = name + " needs a value";
-        return false;
-      }
-      *target = argv[++i];
-      return true;
-    };
-    std::string text;
-    if (name == "--help") {
-      if (!flag(&commandLine->help)) return false;
-    } else if (name == "--version") {
-      if (!flag(&commandLine->version)) return false;
-    } else if (name == "--keep-going") {
-      if (!flag(&commandLine->keepGoing)) return false;
-    } else if (name == "--describe") {
-      if (!flag(&commandLine->describe)) return false;
-    } else if (name == "--overwrite" || name == "--no-overwrite") {
-      bool given = false;
-      if (!flag(&given)) return false;
-      commandLine->overwrite =
-          name == "--overwrite" ? CommandLine::Overwrite::kYes : CommandLine::Overwrite::kNo;
-    } else if (name == "--start" || name == "--duration") {
-      int64_t microseconds = 0;
-      if (!value(&text)) return false;
-      if (!ParseTime(text, &microseconds)) {
-        *error = name + ": expected a time in seconds or [HH:]MM:SS[.m], got '" + text + "'";
-        return false;
-      }
-      (name == "--start" ? commandLine->startMicroseconds : commandLine->durationMicroseconds) =
-          microseconds;
-    } else if (name == "--frames") {
-      int32_t frames = 0;
-      if (!value(&text)) return false;
-      if (!ParseInteger(text, &frames) || frames < 1) {
-        *error = "--frames: expected a number of frames of at least 1, got '" + text + "'";
-        return false;
-      }
-      commandLine->frames = frames;
-    } else if (name == "--output-dir" || name == "--format") {
-      std::string* target = name == "--output-dir" ? &commandLine->outputDir : &commandLine->format;
-      if (!value(target)) return false;
-      if (name == "--format" && !target->empty() && target->front() == '.') target->erase(0, 1);
-      if (target->empty() || (name == "--format" && target->find('/') != std::string::npos)) {
-        *error = name + (name == "--format" ? " needs an extension such as png or mkv"
-                                            : " needs a folder");
-        return false;
-      }
-    } else if (name == "--lossless") {
-      if (!flag(&commandLine->lossless)) return false;
-    } else if (name == "--quality" || name == "--encoder-option") {
-      if (!value(&text) || !ParseEncoderOption(name, text, commandLine, error)) return false;
-    } else if (const SettingDeclaration* setting = SettingOfFlag(name)) {
-      int32_t number = 0;
-      if (!value(&text)) return false;
-      if (!ParseInteger(text, &number) || !setting->Accepts(number)) {
-        *error = name + ": expected " + Expected(*setting) + ", got '" + text + "'";
-        return false;
-      }
-      commandLine->settings[setting - kSettings] = number;
-    } else if (name == "--jobs") {
-      int32_t jobs = 0;
-      if (!value(&text)) return false;
-      if (!ParseInteger(text, &jobs) || jobs < 1 || jobs > kMostJobs) {
-        *error = "--jobs: expected a number of threads from 1 to 1024, got '" + text + "'";
-        return false;
-      }
-      commandLine->jobs = static_cast<unsigned>(jobs);
-    } else if (name == "--script") {
-      if (!value(&text)) return false;
-      commandLine->script = text;
-    } else if (name == "--module" || name == "--side-by-side" || name == "--video-codec") {
-      std::string* target = name == "--module"         ? &commandLine->module
-                            : name == "--side-by-side" ? &commandLine->sideBySide
-                                                       : &commandLine->videoCodec;
-      if (!value(target)) return false;
-      if (target->empty()) {
-        *error = name + " needs a value";
-        return false;
-      }
-    } else {
-      *error = "unknown option " + name + " (see vasquil --help)";
-      return false;
-    }
+    OptionWords words(std::move(name), std::move(inlineValue), argc, argv, &i);
+    if (auto failure = ParseOption(words, commandLine)) return *std::move(failure);
   }
-  if (commandLine->help || commandLine->version) return true;
-  if (commandLine->lossless && commandLine->quality) {
-    *error = "--quality and --lossless exclude each other";
-    return false;
+  if (commandLine.help || commandLine.version) return commandLine;
+  if (commandLine.lossless && commandLine.quality) {
+    return BadCommandLine("--quality and --lossless exclude each other");
   }
-  // INPUT... FOLDER: more than two names end with the folder.
-  if (commandLine->outputDir.empty() && positional.size() > 2) {
-    commandLine->outputDir = positional.back();
-    positional.pop_back();
+  if (auto failure = TakePositional(std::move(positional), commandLine)) {
+    return *std::move(failure);
   }
-  if (!commandLine->outputDir.empty()) {
-    commandLine->inputs = positional;
-    if (positional.empty()) {
-      *error = "no INPUT given (see vasquil --help)";
-      return false;
-    }
-    commandLine->input = positional.front();
-    return true;
-  }
-  if (positional.size() >= 1) commandLine->input = positional[0];
-  if (positional.size() >= 1) commandLine->inputs = {positional[0]};
-  if (positional.size() == 2) commandLine->output = positional[1];
-  if (commandLine->output.empty()) {
-    if (!commandLine->sideBySide.empty()) {
-      *error = "--side-by-side needs an OUTPUT as well";
-      return false;
-    }
-    if (commandLine->input.empty() && !commandLine->describe) {
-      *error = "no INPUT given (see vasquil --help)";
-      return false;
-    }
-    commandLine->describe = true;
-  }
-  return true;
+  return commandLine;
 }
 
 }  // namespace vasquil_cli

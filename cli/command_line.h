@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "failure.h"
 #include "settings/setting_declarations.h"
 
 namespace vasquil_cli {
@@ -44,9 +45,8 @@ struct CommandLine {
   bool version = false;
 };
 
-// On failure `error` names the option or argument and what it expects.
-bool ParseCommandLine(int argc, const char* const* argv, CommandLine* commandLine,
-                      std::string* error);
+// A failure names the option or argument and what it expects.
+Result<CommandLine> ParseCommandLine(int argc, const char* const* argv);
 
 std::string UsageText();
 std::string VersionText();

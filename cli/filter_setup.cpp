@@ -10,14 +10,13 @@ namespace {
 
 using vasquil::kSettings;
 
-bool RunCall(vhost::FilterInstance& instance, const ScriptCall& call, const std::string& option,
-             std::string* error) {
+std::optional<Failure> RunCall(vhost::FilterInstance& instance, const ScriptCall& call,
+                               const std::string& option) {
   std::string reason;
   if (!instance.CallScriptMethod(call.method, call.arguments, &reason)) {
-    *error = option + ": " + reason;
-    return false;
+    return BadCommandLine(option + ": " + reason);
   }
-  return true;
+  return std::nullopt;
 }
 
 // The first setting option given, which an error of their call names.
@@ -30,8 +29,8 @@ std::string FirstSettingOption(const CommandLine& commandLine) {
 
 }  // namespace
 
-bool ConfigureFilter(vhost::FilterInstance& instance, const CommandLine& commandLine,
-                     std::string* error) {
+std::optional<Failure> ConfigureFilter(vhost::FilterInstance& instance,
+                                       const CommandLine& commandLine) {
   // The settings as Config's arguments, in the table's order: the module's
   // defaults, or what --script set, with the options given put in their place.
   ScriptCall call{vasquil::kScriptMethod, {}};
@@ -39,23 +38,21 @@ bool ConfigureFilter(vhost::FilterInstance& instance, const CommandLine& command
     call.arguments.push_back(setting.defaultValue);
   }
   if (commandLine.script) {
-    ScriptCall script;
-    std::string reason;
-    if (!ParseScriptCall(*commandLine.script, &script, &reason)) {
-      *error = "--script: " + reason + ": " + *commandLine.script;
-      return false;
+    Result<ScriptCall> script = ParseScriptCall(*commandLine.script);
+    if (!script) {
+      return BadCommandLine("--script: " + script.failure().text + ": " + *commandLine.script);
     }
     // The module refuses a call it does not have, so a call it ran is Config
     // with an argument for each setting.
-    if (!RunCall(instance, script, "--script", error)) return false;
-    call = script;
+    if (auto failure = RunCall(instance, *script, "--script")) return failure;
+    call = script.take();
   }
   const std::string option = FirstSettingOption(commandLine);
-  if (option.empty()) return true;
+  if (option.empty()) return std::nullopt;
   for (int index = 0; index < vasquil::kSettingCount; ++index) {
     if (commandLine.settings[index]) call.arguments[index] = *commandLine.settings[index];
   }
-  return RunCall(instance, call, option, error);
+  return RunCall(instance, call, option);
 }
 
 std::string DescribeFilter(vhost::FilterInstance& instance, const char* filterName) {

@@ -2,17 +2,19 @@
 // module's own script method, so every conversion is the module's.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "command_line.h"
+#include "failure.h"
 #include "filter_instance.h"
 
 namespace vasquil_cli {
 
 // Applies --script, then --threshold and --spacing, to an instance that holds
-// the module's defaults. On failure `error` names the option.
-bool ConfigureFilter(vhost::FilterInstance& instance, const CommandLine& commandLine,
-                     std::string* error);
+// the module's defaults. A failure names the option.
+std::optional<Failure> ConfigureFilter(vhost::FilterInstance& instance,
+                                       const CommandLine& commandLine);
 
 // The filter's name with the description line, then the script call.
 std::string DescribeFilter(vhost::FilterInstance& instance, const char* filterName);

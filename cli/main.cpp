@@ -15,6 +15,7 @@
 #include "batch_run.h"
 #include "clean_run.h"
 #include "command_line.h"
+#include "failure.h"
 #include "filter_setup.h"
 #include "job_count.h"
 #include "library_log.h"
@@ -32,86 +33,65 @@ namespace {
 
 using namespace vasquil_cli;
 
-constexpr int kFailed = 1;
-constexpr int kBadCommandLine = 2;
-
-int Fail(const std::string& message, int status = kFailed) {
-  std::fprintf(stderr, "vasquil: %s\n", message.c_str());
-  return status;
-}
-
 void Say(const std::string& message) {
   std::fprintf(stderr, "vasquil: %s\n", message.c_str());
 }
 
+int Fail(const Failure& failure) {
+  Say(failure.text);
+  return failure.status;
+}
+
 // The names must suit each other before any work is done.
-bool CheckOutputNames(const CommandLine& commandLine, std::string* error) {
+std::optional<Failure> CheckOutputNames(const CommandLine& commandLine) {
   if (!commandLine.sideBySide.empty()) {
+    const std::string name = Printable(commandLine.sideBySide);
     if (SameFile(commandLine.sideBySide, commandLine.output)) {
-      *error = Printable(commandLine.sideBySide) + ": --side-by-side names the same file as OUTPUT";
-      return false;
+      return BadCommandLine(name + ": --side-by-side names the same file as OUTPUT");
     }
     if (SameFile(commandLine.sideBySide, commandLine.input)) {
-      *error = Printable(commandLine.sideBySide) + ": --side-by-side names the INPUT file";
-      return false;
+      return BadCommandLine(name + ": --side-by-side names the INPUT file");
     }
   }
   for (const std::string* name : {&commandLine.output, &commandLine.sideBySide}) {
     if (name->empty()) continue;
-    if (!PendingOutput(*name).CheckFolder(error)) return false;
-    if (!IsPictureName(*name) && !CheckVideoName(*name, error)) return false;
+    std::optional<Failure> failure = PendingOutput(*name).CheckFolder();
+    if (!failure && !IsPictureName(*name)) failure = CheckVideoName(*name);
+    if (failure) return BadCommandLine(failure->text);
   }
-  return true;
+  return std::nullopt;
 }
 
 // The outputs may be written: none is the input unless -y says so, and an
 // existing one is replaced only as the overwrite rule or the user allows.
-bool CheckOverwrite(const CommandLine& commandLine, std::string* error, int* status) {
-  *status = kFailed;
+std::optional<Failure> CheckOverwrite(const CommandLine& commandLine) {
   if (SameFile(commandLine.output, commandLine.input) &&
       commandLine.overwrite != CommandLine::Overwrite::kYes) {
-    *error = Printable(commandLine.output) + ": is the INPUT file; give -y to replace it";
-    *status = kBadCommandLine;
-    return false;
+    return BadCommandLine(Printable(commandLine.output) +
+                          ": is the INPUT file; give -y to replace it");
   }
   for (const std::string* name : {&commandLine.output, &commandLine.sideBySide}) {
-    if (!name->empty() && !MayWrite(*name, commandLine.overwrite, error)) return false;
+    if (name->empty()) continue;
+    if (auto failure = MayWrite(*name, commandLine.overwrite)) return failure;
   }
-  return true;
+  return std::nullopt;
 }
 
-// One INPUT into one OUTPUT, with the module loaded and `configured` set up;
-// returns the exit status. In a batch the share of pixels blended is not
-// shown: the batch says one line a file.
-int CleanOne(const CommandLine& commandLine, vhost::LoadedModule& module,
-             std::unique_ptr<vhost::FilterInstance> configured, bool inBatch) {
-  std::string error;
-  std::vector<std::unique_ptr<vhost::FilterInstance>> instances;
-  instances.push_back(std::move(configured));
-  if (!CheckOutputNames(commandLine, &error)) return Fail(error, kBadCommandLine);
-  if (int status = 0; !inBatch && !CheckOverwrite(commandLine, &error, &status)) {
-    return Fail(error, status);
-  }
-
-  CaptureLibraryLog();
-  // No frame larger than one job can clean in the memory that the jobs are
-  // bounded by.
-  const bool sideBySide = !commandLine.sideBySide.empty();
-  const uint64_t memory = UsableMemory() / 4;
-  const auto maxPixels = static_cast<int64_t>(memory / BytesPerJob(1, 1, sideBySide));
-  auto input = MediaInput::Open(commandLine.input, commandLine.keepGoing, maxPixels,
-                                static_cast<int64_t>(memory), &error);
-  if (!input) return Fail(error);
-  const AVCodecContext* decoder = input->decoder();
-
-  // Every instance is created and configured before the first frame runs:
-  // creating one has the module refill state that every running frame reads.
-  const uint64_t bytesPerJob = BytesPerJob(decoder->width, decoder->height, sideBySide);
+// A cleaner for each job: as many as the processors and the memory hold
+// of frames this size, each with an instance set up like `configured`.
+// Every instance is created and configured before the first frame runs:
+// creating one has the module refill state that every running frame reads.
+std::vector<FrameCleaner> MakeCleaners(
+    const CommandLine& commandLine, const MediaInput& input, uint64_t memory,
+    vhost::LoadedModule& module, std::vector<std::unique_ptr<vhost::FilterInstance>>& instances) {
+  const AVCodecContext* decoder = input.decoder();
+  const uint64_t bytesPerJob =
+      BytesPerJob(decoder->width, decoder->height, !commandLine.sideBySide.empty());
   unsigned jobs = commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs(bytesPerJob);
   // Jobs asked for are as many as that memory holds of this frame size.
   jobs = static_cast<unsigned>(std::clamp<uint64_t>(memory / bytesPerJob, 1, jobs));
-  if (input->isPicture()) jobs = 1;
-  const int64_t frameCount = input->videoStream()->nb_frames;
+  if (input.isPicture()) jobs = 1;
+  const int64_t frameCount = input.videoStream()->nb_frames;
   if (frameCount > 0 && frameCount < jobs) jobs = static_cast<unsigned>(frameCount);
   while (instances.size() < jobs) {
     instances.push_back(std::make_unique<vhost::FilterInstance>(module));
@@ -120,34 +100,64 @@ int CleanOne(const CommandLine& commandLine, vhost::LoadedModule& module,
   // For measuring the file layer alone: everything but the filter runs.
   const bool skipFilter = std::getenv("VASQUIL_BENCHMARK_SKIP_FILTER") != nullptr;
   std::vector<FrameCleaner> cleaners;
-  for (const auto& instance : instances)
+  for (const auto& instance : instances) {
     cleaners.emplace_back(skipFilter ? nullptr : instance.get());
-
-  RunResult result;
-  if (!CleanFile(commandLine, *input, cleaners, &result, &error)) {
-    return Fail(error, result.failureStatus);
   }
+  return cleaners;
+}
+
+// What a run that succeeded says: what the output left out, and on a
+// terminal outside a batch the share of pixels blended.
+void SayDone(const CommandLine& commandLine, const MediaInput& input, const RunResult& result,
+             bool inBatch) {
   for (const std::string& notice : result.notices) Say(notice);
-  if (IsDeeperThanEightBits(decoder->pix_fmt)) {
+  if (IsDeeperThanEightBits(input.decoder()->pix_fmt)) {
     Say(Printable(commandLine.input) +
         ": more than 8 bits per channel; the blended pixels are made at 8 bits");
   }
   if (!result.alphaDropped.empty()) Say(result.alphaDropped);
   if (commandLine.keepGoing) {
-    const std::string lost = input->LossReport();
+    const std::string lost = input.LossReport();
     if (!lost.empty()) Say(lost);
   }
   if (!inBatch && isatty(STDERR_FILENO) && result.pixels > 0) {
     std::fprintf(stderr, "%s: %.1f %% of pixels blended\n", Printable(commandLine.output).c_str(),
                  100.0 * static_cast<double>(result.blended) / static_cast<double>(result.pixels));
   }
+}
+
+// One INPUT into one OUTPUT, with the module loaded and `configured` set up;
+// returns the exit status. In a batch the share of pixels blended is not
+// shown: the batch says one line a file.
+int CleanOne(const CommandLine& commandLine, vhost::LoadedModule& module,
+             std::unique_ptr<vhost::FilterInstance> configured, bool inBatch) {
+  std::vector<std::unique_ptr<vhost::FilterInstance>> instances;
+  instances.push_back(std::move(configured));
+  if (auto failure = CheckOutputNames(commandLine)) return Fail(*failure);
+  if (!inBatch) {
+    if (auto failure = CheckOverwrite(commandLine)) return Fail(*failure);
+  }
+  CaptureLibraryLog();
+  // No frame larger than one job can clean in the memory that the jobs are
+  // bounded by.
+  const uint64_t memory = UsableMemory() / 4;
+  const auto maxPixels =
+      static_cast<int64_t>(memory / BytesPerJob(1, 1, !commandLine.sideBySide.empty()));
+  auto input = MediaInput::Open(commandLine.input, commandLine.keepGoing, maxPixels,
+                                static_cast<int64_t>(memory));
+  if (!input) return Fail(input.failure());
+  std::vector<FrameCleaner> cleaners =
+      MakeCleaners(commandLine, **input, memory, module, instances);
+  RunResult result;
+  if (auto failure = CleanFile(commandLine, **input, cleaners, &result)) return Fail(*failure);
+  SayDone(commandLine, **input, result, inBatch);
   return 0;
 }
 
 int Run(int argc, char** argv) {
-  CommandLine commandLine;
-  std::string error;
-  if (!ParseCommandLine(argc, argv, &commandLine, &error)) return Fail(error, kBadCommandLine);
+  Result<CommandLine> parsed = ParseCommandLine(argc, argv);
+  if (!parsed) return Fail(parsed.failure());
+  const CommandLine& commandLine = *parsed;
   if (commandLine.help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
@@ -159,11 +169,12 @@ int Run(int argc, char** argv) {
 
   const std::string modulePath =
       commandLine.module.empty() ? DefaultModulePath() : commandLine.module;
+  std::string error;
   auto module = vhost::LoadedModule::Load(modulePath, &error);
-  if (!module) return Fail(Printable(error));
+  if (!module) return Fail(Failed(Printable(error)));
 
   auto configured = std::make_unique<vhost::FilterInstance>(*module);
-  if (!ConfigureFilter(*configured, commandLine, &error)) return Fail(error, kBadCommandLine);
+  if (auto failure = ConfigureFilter(*configured, commandLine)) return Fail(*failure);
   if (commandLine.describe) {
     std::fputs(DescribeFilter(*configured, module->filter()->name).c_str(), stdout);
   }
@@ -176,7 +187,7 @@ int Run(int argc, char** argv) {
     });
   }
   if (!commandLine.format.empty()) {
-    return Fail("--format goes with an output folder (--output-dir DIR)", kBadCommandLine);
+    return Fail(BadCommandLine("--format goes with an output folder (--output-dir DIR)"));
   }
   if (commandLine.output.empty()) return 0;
   return CleanOne(commandLine, *module, std::move(configured), false);
@@ -205,6 +216,6 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
-    return Fail("out of memory");
+    return Fail(Failed("out of memory"));
   }
 }

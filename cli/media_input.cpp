@@ -146,20 +146,16 @@ MediaInput::~MediaInput() {
   avio_closep(&io_);
 }
 
-std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepGoing,
-                                             int64_t maxPixels, int64_t frameBytes,
-                                             std::string* error) {
+Result<std::unique_ptr<MediaInput>> MediaInput::Open(const std::string& path, bool keepGoing,
+                                                     int64_t maxPixels, int64_t frameBytes) {
   const std::string name = Printable(path);
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
-    *error = name + (errno == ENOENT ? ": no such file"
-                                     : ": cannot read (" + std::string(std::strerror(errno)) + ")");
-    return nullptr;
+    return Failed(name + (errno == ENOENT
+                              ? ": no such file"
+                              : ": cannot read (" + std::string(std::strerror(errno)) + ")"));
   }
-  if (S_ISDIR(status.st_mode)) {
-    *error = name + ": is a folder, not a picture or video";
-    return nullptr;
-  }
+  if (S_ISDIR(status.st_mode)) return Failed(name + ": is a folder, not a picture or video");
 
   // A library's internal check that this file makes fail stops the
   // process; what reads it is to blame.
@@ -169,150 +165,142 @@ std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool keepG
   input->keepGoing_ = keepGoing;
   input->maxPixels_ = std::min(maxPixels, kFramePixelLimit - 1);
   input->watch_.frameByteLimit = frameBytes;
+  std::optional<Failure> failure = input->OpenContainer(path);
+  if (!failure) failure = input->FindVideoStream();
+  if (!failure) failure = input->OpenDecoder();
+  if (!failure) failure = input->DecodeFirstFrame();
+  if (failure) return *std::move(failure);
+  return input;
+}
 
+std::optional<Failure> MediaInput::OpenContainer(const std::string& path) {
   // The file protocol alone, and the name as it is: "file:" stops a name
   // such as "http:x" or "concat:a|b" from being taken as another protocol.
   const std::string url = "file:" + path;
   AVDictionary* ioOptions = nullptr;
   av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
-  AVIOContext* file = nullptr;
-  int result = avio_open2(&file, url.c_str(), AVIO_FLAG_READ, nullptr, &ioOptions);
+  int result = avio_open2(&io_, url.c_str(), AVIO_FLAG_READ, nullptr, &ioOptions);
   av_dict_free(&ioOptions);
-  if (result < 0) {
-    *error = name + ": cannot read (" + AvErrorText(result) + ")";
-    return nullptr;
-  }
-  input->io_ = file;
-
-  const AVInputFormat* format = FindFormat(file, path, url);
-  if (format == nullptr) {
-    *error = name + ": not a picture or video";
-    return nullptr;
-  }
-
+  if (result < 0) return Failed(path_ + ": cannot read (" + AvErrorText(result) + ")");
+  const AVInputFormat* format = FindFormat(io_, path, url);
+  if (format == nullptr) return Failed(path_ + ": not a picture or video");
   AVFormatContext* context = avformat_alloc_context();
-  if (context == nullptr) {
-    *error = name + ": out of memory";
-    return nullptr;
-  }
-  context->pb = file;
+  if (context == nullptr) return OutOfMemory(path_);
+  context->pb = io_;
   context->flags |= AVFMT_FLAG_CUSTOM_IO;
   context->io_open = RefuseFurtherFiles;
-  context->opaque = &input->triedFurtherFiles_;
+  context->opaque = &triedFurtherFiles_;
   context->protocol_whitelist = av_strdup("file");
   context->error_recognition = kStrictDecoding;
-  const DemuxerWatch demuxerWatch(&input->watch_);
+  const DemuxerWatch demuxerWatch(&watch_);
   result = avformat_open_input(&context, url.c_str(), format, nullptr);
-  if (result < 0) {
-    *error = input->triedFurtherFiles_
-                 ? name + ": refers to other files (a playlist or list); give the media file itself"
-                 : name + ": not a picture or video (" + AvErrorText(result) + ")";
-    return nullptr;
-  }
-  input->format_ = context;
+  if (result < 0) return Unreadable(result);
+  format_ = context;
   // The demuxers of one picture (png_pipe, ..., image2pipe); yuv4mpegpipe
   // reads a video.
-  input->isPicture_ = EndsWith(context->iformat->name, "_pipe") ||
-                      std::strcmp(context->iformat->name, "image2pipe") == 0;
+  isPicture_ = EndsWith(context->iformat->name, "_pipe") ||
+               std::strcmp(context->iformat->name, "image2pipe") == 0;
+  return ProbeStreams();
+}
 
+Failure MediaInput::Unreadable(int result) const {
+  return Failed(triedFurtherFiles_
+                    ? path_ +
+                          ": refers to other files (a playlist or list); give the media file itself"
+                    : path_ + ": not a picture or video (" + AvErrorText(result) + ")");
+}
+
+std::optional<Failure> MediaInput::ProbeStreams() {
   // The probe decodes a little: with the frame limit, so that a header that
   // declares a huge picture is refused before its memory is reserved, and
   // on one thread.
-  std::vector<AVDictionary*> probeOptions(context->nb_streams, nullptr);
+  std::vector<AVDictionary*> probeOptions(format_->nb_streams, nullptr);
   for (AVDictionary*& options : probeOptions) {
-    av_dict_set_int(&options, "max_pixels", input->maxPixels_, 0);
+    av_dict_set_int(&options, "max_pixels", maxPixels_, 0);
     av_dict_set_int(&options, "threads", 1, 0);
   }
+  int result = 0;
   {
     const ErrorStreamSilenced silenced;
-    result = avformat_find_stream_info(context, probeOptions.data());
+    result = avformat_find_stream_info(format_, probeOptions.data());
   }
   for (AVDictionary*& options : probeOptions) av_dict_free(&options);
-  if (input->triedFurtherFiles_) {
-    *error = name + ": refers to other files (a playlist or list); give the media file itself";
-    return nullptr;
-  }
-  if (result < 0) {
-    *error = name + ": not a picture or video (" + AvErrorText(result) + ")";
-    return nullptr;
-  }
+  if (triedFurtherFiles_ || result < 0) return Unreadable(result);
+  return std::nullopt;
+}
 
-  for (unsigned i = 0; i < context->nb_streams; ++i) {
-    const AVStream* stream = context->streams[i];
+std::optional<Failure> MediaInput::FindVideoStream() {
+  for (unsigned i = 0; i < format_->nb_streams; ++i) {
+    const AVStream* stream = format_->streams[i];
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
         !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-      input->videoIndex_ = static_cast<int>(i);
+      videoIndex_ = static_cast<int>(i);
       break;
     }
   }
-  if (input->videoIndex_ < 0) {
-    *error = name + ": not a picture or video (no video stream)";
-    return nullptr;
-  }
-  const AVCodecParameters* parameters = context->streams[input->videoIndex_]->codecpar;
+  if (videoIndex_ < 0) return Failed(path_ + ": not a picture or video (no video stream)");
+  const AVCodecParameters* parameters = format_->streams[videoIndex_]->codecpar;
   if (parameters->width > 0 && parameters->height > 0 &&
       (!FitsInFrame(parameters->width, parameters->height) ||
-       int64_t{parameters->width} * parameters->height > input->maxPixels_)) {
-    *error = input->TooLargeText(parameters->width, parameters->height);
-    return nullptr;
+       int64_t{parameters->width} * parameters->height > maxPixels_)) {
+    return Failed(TooLargeText(parameters->width, parameters->height));
   }
+  return std::nullopt;
+}
+
+std::optional<Failure> MediaInput::OpenDecoder() {
+  const AVCodecParameters* parameters = format_->streams[videoIndex_]->codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   if (codec == nullptr) {
-    *error = name + ": no decoder for its " + avcodec_get_name(parameters->codec_id) + " video";
-    return nullptr;
+    return Failed(path_ + ": no decoder for its " + avcodec_get_name(parameters->codec_id) +
+                  " video");
   }
-  input->wrapsLibrary_ = codec->wrapper_name != nullptr;
-  input->decoder_ = avcodec_alloc_context3(codec);
-  input->packet_ = av_packet_alloc();
-  if (input->decoder_ == nullptr || input->packet_ == nullptr) {
-    *error = name + ": out of memory";
-    return nullptr;
-  }
-  avcodec_parameters_to_context(input->decoder_, parameters);
-  input->decoder_->pkt_timebase = context->streams[input->videoIndex_]->time_base;
-  input->decoder_->max_pixels = input->maxPixels_;
-  input->decoder_->err_recognition = kStrictDecoding;
+  wrapsLibrary_ = codec->wrapper_name != nullptr;
+  decoder_ = avcodec_alloc_context3(codec);
+  packet_ = av_packet_alloc();
+  if (decoder_ == nullptr || packet_ == nullptr) return OutOfMemory(path_);
+  avcodec_parameters_to_context(decoder_, parameters);
+  decoder_->pkt_timebase = format_->streams[videoIndex_]->time_base;
+  decoder_->max_pixels = maxPixels_;
+  decoder_->err_recognition = kStrictDecoding;
   // Each decoding thread holds frames of its own: no more threads than
   // the memory for frames of this size holds (the container's size; the
   // first frame's is checked against the same limit).
   const int64_t pixels = int64_t{std::max(parameters->width, 1)} * std::max(parameters->height, 1);
-  input->decoder_->thread_count =
-      pixels * 16 > input->maxPixels_ ? int(std::max<int64_t>(1, input->maxPixels_ / pixels)) : 0;
-  if (WithoutFrameThreads(parameters->codec_id, input->isPicture_)) {
-    input->decoder_->thread_type = FF_THREAD_SLICE;
+  decoder_->thread_count =
+      pixels * 16 > maxPixels_ ? int(std::max<int64_t>(1, maxPixels_ / pixels)) : 0;
+  if (WithoutFrameThreads(parameters->codec_id, isPicture_)) {
+    decoder_->thread_type = FF_THREAD_SLICE;
   }
-  WatchDecoder(input->decoder_, &input->watch_);
-  input->decoder_->get_buffer2 = GetBudgetedBuffer;
+  WatchDecoder(decoder_, &watch_);
+  decoder_->get_buffer2 = GetBudgetedBuffer;
+  int result = 0;
   {
-    const ErrorStreamSilenced silenced(input->wrapsLibrary_);
-    result = avcodec_open2(input->decoder_, codec, nullptr);
+    const ErrorStreamSilenced silenced(wrapsLibrary_);
+    result = avcodec_open2(decoder_, codec, nullptr);
   }
   if (result < 0) {
-    *error = name + ": cannot decode its " + avcodec_get_name(parameters->codec_id) + " video (" +
-             AvErrorText(result) + ")";
-    return nullptr;
+    return Failed(path_ + ": cannot decode its " + avcodec_get_name(parameters->codec_id) +
+                  " video (" + AvErrorText(result) + ")");
   }
+  return std::nullopt;
+}
 
+std::optional<Failure> MediaInput::DecodeFirstFrame() {
   // What the demuxer found wrong while reading the header and probing (a
   // missing index, say) names no packet: the file is damaged, but its
   // frames are whole up to where their own reading fails. (A picture is
   // its one frame.)
-  if (!input->isPicture_ &&
-      input->watch_.firstDamagedPacket.exchange(ReadingWatch::kNone) != ReadingWatch::kNone) {
-    input->headerDamaged_ = true;
+  if (!isPicture_ &&
+      watch_.firstDamagedPacket.exchange(ReadingWatch::kNone) != ReadingWatch::kNone) {
+    headerDamaged_ = true;
   }
-  input->first_.reset(av_frame_alloc());
-  if (!input->first_) {
-    *error = name + ": out of memory";
-    return nullptr;
-  }
-  const Step step = input->Decode(input->first_.get(), &input->firstOthers_, error);
-  if (step == Step::kFailed) return nullptr;
-  if (step == Step::kEnd) {
-    *error = input->NoFrameText();
-    return nullptr;
-  }
-  return input;
+  first_.reset(av_frame_alloc());
+  if (!first_) return OutOfMemory(path_);
+  const Result<Step> step = Decode(first_.get(), &firstOthers_);
+  if (!step.ok()) return step.failure();
+  if (*step == Step::kEnd) return Failed(NoFrameText());
+  return std::nullopt;
 }
 
 void MediaInput::SeekTo(int64_t microseconds) {
@@ -376,29 +364,20 @@ std::string MediaInput::OutOfMemoryText() const {
                                 : "");
 }
 
-bool MediaInput::Damaged(std::string* error, const std::string& why, int64_t wholeBefore) {
+std::optional<Failure> MediaInput::Damaged(const std::string& why, int64_t wholeBefore) {
   const int64_t width = watch_.refusedWidth.exchange(0);
-  if (width != 0) {
-    *error = TooLargeText(width, watch_.refusedHeight.load());
-    return true;
-  }
+  if (width != 0) return Failed(TooLargeText(width, watch_.refusedHeight.load()));
   // Decoders report a refused frame as they please; the budget knows.
-  if (watch_.overFrameBytes) {
-    *error = OutOfMemoryText();
-    return true;
-  }
+  if (watch_.overFrameBytes) return Failed(OutOfMemoryText());
   if (!keepGoing_ && wholeBefore > 0) {
     // Frames the decoder still holds (behind its threads, or to be shown
     // later) may come from packets before the damage; they count as whole.
     CountWholeFrames(wholeBefore);
   }
   watch_.firstDamagedPacket = ReadingWatch::kNone;
-  if (!keepGoing_) {
-    *error = DamagedText() + (why.empty() ? "" : " (" + why + ")");
-    return true;
-  }
+  if (!keepGoing_) return Failed(DamagedText() + (why.empty() ? "" : " (" + why + ")"));
   ++damageEvents_;
-  return false;
+  return std::nullopt;
 }
 
 void MediaInput::EndReading() {
@@ -406,45 +385,40 @@ void MediaInput::EndReading() {
   SetAbortLine("");  // what aborts from now on is not the reading
 }
 
-bool MediaInput::CheckWhole(std::string* error) {
+std::optional<Failure> MediaInput::CheckWhole() {
   if (headerDamaged_) {
     headerDamaged_ = false;
-    if (!keepGoing_) {
-      *error = DamagedText();
-      return false;
-    }
+    if (!keepGoing_) return Failed(DamagedText());
     ++damageEvents_;
   }
-  if (isPicture_) return true;
+  if (isPicture_) return std::nullopt;
   // Where the container counts the frames, each must have come.
   // (From a point after the start the frames before it were never read.)
   const int64_t statedFrames = seeked_ ? 0 : videoStream()->nb_frames;
   if (statedFrames > 0 && framesDecoded_ + packetsDiscarded_ < statedFrames) {
     framesMissing_ = statedFrames - framesDecoded_ - packetsDiscarded_;
     if (!keepGoing_) {
-      *error = DamagedText() + " (it states " + std::to_string(statedFrames) + " frames)";
-      return false;
+      return Failed(DamagedText() + " (it states " + std::to_string(statedFrames) + " frames)");
     }
   }
   if (format_->duration == AV_NOPTS_VALUE || format_->duration <= 0 ||
       format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
-    return true;
+    return std::nullopt;
   }
   // The streams should reach the length the file states, give or take the
   // rounding of its last packets.
   const double stated = static_cast<double>(format_->duration) / AV_TIME_BASE;
   const double shortfall = stated - endSeconds_;
-  if (shortfall <= std::max(0.5, 0.05 * stated)) return true;
+  if (shortfall <= std::max(0.5, 0.05 * stated)) return std::nullopt;
   missingSeconds_ = shortfall;
   if (!keepGoing_) {
-    *error = DamagedText() + " (it ends " + Seconds(shortfall) + " before its stated length of " +
-             Seconds(stated) + ")";
-    return false;
+    return Failed(DamagedText() + " (it ends " + Seconds(shortfall) +
+                  " before its stated length of " + Seconds(stated) + ")");
   }
-  return true;
+  return std::nullopt;
 }
 
-MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others, std::string* error) {
+Result<MediaInput::Step> MediaInput::Next(AVFrame* frame, std::vector<Packet>* others) {
   if (first_) {
     // A picture is read once its frame is out: what aborts later is not
     // the reading.
@@ -455,113 +429,128 @@ MediaInput::Step MediaInput::Next(AVFrame* frame, std::vector<Packet>* others, s
     firstOthers_.clear();
     return Step::kFrame;
   }
-  return Decode(frame, others, error);
+  return Decode(frame, others);
 }
 
-MediaInput::Step MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others,
-                                    std::string* error) {
-  auto outOfMemory = [&] {
-    *error = OutOfMemoryText();
-    return Step::kFailed;
-  };
+Result<MediaInput::Step> MediaInput::Decode(AVFrame* frame, std::vector<Packet>* others) {
   for (;;) {
     if (ended_) return Step::kEnd;
-    // Frame threads return each packet's result in the packets' order, so
-    // the frames counted before a failure are the ones that decoded whole.
-    int result = 0;
-    {
-      const ErrorStreamSilenced silenced(wrapsLibrary_);
-      result = avcodec_receive_frame(decoder_, frame);
-    }
-    // A frame is damaged when its own packet or one before it logged an
-    // error: whatever the number of threads, the frames counted before it
-    // are the ones that decoded whole.
-    const bool logged = watch_.firstDamagedPacket.load() != ReadingWatch::kNone;
-    if (result == 0) {
-      if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) ||
-          frame->reordered_opaque >= watch_.firstDamagedPacket.load()) {
-        if (Damaged(error)) return Step::kFailed;
-      }
-      if (!FitsInFrame(frame->width, frame->height) ||
-          int64_t{frame->width} * frame->height > maxPixels_) {
-        *error = TooLargeText(frame->width, frame->height);
-        return Step::kFailed;
-      }
-      ++framesDecoded_;
-      return Step::kFrame;
-    }
-    if (logged && result != AVERROR(EAGAIN) && Damaged(error, "", ReadingWatch::kNone)) {
-      return Step::kFailed;
-    }
-    if (result == AVERROR_EOF) {
-      EndReading();
-      return CheckWhole(error) ? Step::kEnd : Step::kFailed;
-    }
-    if (result != AVERROR(EAGAIN)) {
-      if (result == AVERROR(ENOMEM)) return outOfMemory();
-      if (!logged && Damaged(error, "", ReadingWatch::kNone)) return Step::kFailed;
-      continue;
-    }
-    if (draining_) {
-      EndReading();
-      return CheckWhole(error) ? Step::kEnd : Step::kFailed;
-    }
-
-    {
-      const DemuxerWatch demuxerWatch(&watch_);
-      watch_.nextPacket = packetsSent_;
-      result = av_read_frame(format_, packet_);
-    }
-    if (result < 0) {
-      if (result == AVERROR(ENOMEM)) return outOfMemory();
-      if (result != AVERROR_EOF && Damaged(error, "", packetsSent_)) return Step::kFailed;
-      draining_ = true;
-      const ErrorStreamSilenced silenced(wrapsLibrary_);
-      avcodec_send_packet(decoder_, nullptr);
-      continue;
-    }
-    const AVStream* stream = format_->streams[packet_->stream_index];
-    const int64_t time = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
-    if (time != AV_NOPTS_VALUE) {
-      const double start =
-          format_->start_time != AV_NOPTS_VALUE ? double(format_->start_time) / AV_TIME_BASE : 0;
-      const double end =
-          double(time + std::max<int64_t>(packet_->duration, 0)) * av_q2d(stream->time_base) -
-          start;
-      endSeconds_ = std::max(endSeconds_, end);
-    }
-    if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
-      if (Damaged(error, "", packetsSent_)) {
-        av_packet_unref(packet_);
-        return Step::kFailed;
-      }
-    }
-    if (packet_->stream_index != videoIndex_) {
-      others->emplace_back(av_packet_clone(packet_));
-      av_packet_unref(packet_);
-      continue;
-    }
-    if (packet_->flags & AV_PKT_FLAG_DISCARD) ++packetsDiscarded_;
-    // A picture its data cannot fill never reaches the decoder, which would
-    // reserve its frames first and then make them up.
-    const std::string shortfall =
-        DeclaredPixelsShortfall(decoder_->codec_id, packet_->data, size_t(packet_->size));
-    if (!shortfall.empty()) {
-      av_packet_unref(packet_);
-      if (Damaged(error, shortfall, packetsSent_)) return Step::kFailed;
-      continue;
-    }
-    decoder_->reordered_opaque = packetsSent_++;
-    {
-      const ErrorStreamSilenced silenced(wrapsLibrary_);
-      result = avcodec_send_packet(decoder_, packet_);
-    }
-    av_packet_unref(packet_);
-    if (result < 0 && result != AVERROR(EAGAIN)) {
-      if (result == AVERROR(ENOMEM)) return outOfMemory();
-      if (Damaged(error, "", ReadingWatch::kNone)) return Step::kFailed;
+    const Result<Received> received = Receive(frame);
+    if (!received.ok()) return received.failure();
+    switch (*received) {
+      case Received::kFrame:
+        return Step::kFrame;
+      case Received::kEnded:
+        EndReading();
+        if (auto failure = CheckWhole()) return *std::move(failure);
+        return Step::kEnd;
+      case Received::kAgain:
+        continue;
+      case Received::kNeedsPacket:
+        if (auto failure = SendPacket(others)) return *std::move(failure);
+        continue;
     }
   }
+}
+
+Result<MediaInput::Received> MediaInput::Receive(AVFrame* frame) {
+  // Frame threads return each packet's result in the packets' order, so
+  // the frames counted before a failure are the ones that decoded whole.
+  int result = 0;
+  {
+    const ErrorStreamSilenced silenced(wrapsLibrary_);
+    result = avcodec_receive_frame(decoder_, frame);
+  }
+  // A frame is damaged when its own packet or one before it logged an
+  // error: whatever the number of threads, the frames counted before it
+  // are the ones that decoded whole.
+  const bool logged = watch_.firstDamagedPacket.load() != ReadingWatch::kNone;
+  if (result == 0) {
+    if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) ||
+        frame->reordered_opaque >= watch_.firstDamagedPacket.load()) {
+      if (auto failure = Damaged()) return *std::move(failure);
+    }
+    if (!FitsInFrame(frame->width, frame->height) ||
+        int64_t{frame->width} * frame->height > maxPixels_) {
+      return Failed(TooLargeText(frame->width, frame->height));
+    }
+    ++framesDecoded_;
+    return Received::kFrame;
+  }
+  if (logged && result != AVERROR(EAGAIN)) {
+    if (auto failure = Damaged("", ReadingWatch::kNone)) return *std::move(failure);
+  }
+  if (result == AVERROR_EOF) return Received::kEnded;
+  if (result != AVERROR(EAGAIN)) {
+    if (result == AVERROR(ENOMEM)) return Failed(OutOfMemoryText());
+    if (!logged) {
+      if (auto failure = Damaged("", ReadingWatch::kNone)) return *std::move(failure);
+    }
+    return Received::kAgain;
+  }
+  return draining_ ? Received::kEnded : Received::kNeedsPacket;
+}
+
+void MediaInput::NotePacketEnd(const AVPacket* packet) {
+  const AVStream* stream = format_->streams[packet->stream_index];
+  const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+  if (time == AV_NOPTS_VALUE) return;
+  const double start =
+      format_->start_time != AV_NOPTS_VALUE ? double(format_->start_time) / AV_TIME_BASE : 0;
+  const double end =
+      double(time + std::max<int64_t>(packet->duration, 0)) * av_q2d(stream->time_base) - start;
+  endSeconds_ = std::max(endSeconds_, end);
+}
+
+std::optional<Failure> MediaInput::SendPacket(std::vector<Packet>* others) {
+  int result = 0;
+  {
+    const DemuxerWatch demuxerWatch(&watch_);
+    watch_.nextPacket = packetsSent_;
+    result = av_read_frame(format_, packet_);
+  }
+  if (result < 0) {
+    if (result == AVERROR(ENOMEM)) return Failed(OutOfMemoryText());
+    if (result != AVERROR_EOF) {
+      if (auto failure = Damaged("", packetsSent_)) return failure;
+    }
+    draining_ = true;
+    const ErrorStreamSilenced silenced(wrapsLibrary_);
+    avcodec_send_packet(decoder_, nullptr);
+    return std::nullopt;
+  }
+  NotePacketEnd(packet_);
+  if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
+    if (auto failure = Damaged("", packetsSent_)) {
+      av_packet_unref(packet_);
+      return failure;
+    }
+  }
+  if (packet_->stream_index != videoIndex_) {
+    others->emplace_back(av_packet_clone(packet_));
+    av_packet_unref(packet_);
+    return std::nullopt;
+  }
+  if (packet_->flags & AV_PKT_FLAG_DISCARD) ++packetsDiscarded_;
+  // A picture its data cannot fill never reaches the decoder, which would
+  // reserve its frames first and then make them up.
+  const std::string shortfall =
+      DeclaredPixelsShortfall(decoder_->codec_id, packet_->data, size_t(packet_->size));
+  if (!shortfall.empty()) {
+    av_packet_unref(packet_);
+    return Damaged(shortfall, packetsSent_);
+  }
+  decoder_->reordered_opaque = packetsSent_++;
+  {
+    const ErrorStreamSilenced silenced(wrapsLibrary_);
+    result = avcodec_send_packet(decoder_, packet_);
+  }
+  av_packet_unref(packet_);
+  if (result < 0 && result != AVERROR(EAGAIN)) {
+    if (result == AVERROR(ENOMEM)) return Failed(OutOfMemoryText());
+    return Damaged("", ReadingWatch::kNone);
+  }
+  return std::nullopt;
 }
 
 std::string MediaInput::LossReport() const {

@@ -14,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "failure.h"
 #include "library_log.h"
 
 namespace vasquil_cli {
@@ -34,18 +35,18 @@ class MediaInput {
   // the run. `maxPixels`: the largest frame the run has memory for;
   // `frameBytes`: what the decoder's frames may hold at once. The
   // first frame is decoded here, so that the decoder's size is the one its
-  // frames have. On failure `error` names the file and says why.
-  static std::unique_ptr<MediaInput> Open(const std::string& path, bool keepGoing,
-                                          int64_t maxPixels, int64_t frameBytes,
-                                          std::string* error);
+  // frames have. A failure names the file and says why.
+  static Result<std::unique_ptr<MediaInput>> Open(const std::string& path, bool keepGoing,
+                                                  int64_t maxPixels, int64_t frameBytes);
   ~MediaInput();
   MediaInput(const MediaInput&) = delete;
   MediaInput& operator=(const MediaInput&) = delete;
 
-  enum class Step { kFrame, kEnd, kFailed };
-  // The next decoded frame of the video stream. Packets of the other
-  // streams met on the way are added to `others`. kFailed sets `error`.
-  Step Next(AVFrame* frame, std::vector<Packet>* others, std::string* error);
+  enum class Step { kFrame, kEnd };
+  // The next decoded frame of the video stream, or the end, or why the
+  // input cannot go on. Packets of the other streams met on the way are
+  // added to `others`.
+  Result<Step> Next(AVFrame* frame, std::vector<Packet>* others);
 
   // Moves to the last key frame at or before `microseconds` after the
   // file's start, for a run over part of a video; Next goes on from there.
@@ -67,17 +68,34 @@ class MediaInput {
 
  private:
   MediaInput() = default;
-  Step Decode(AVFrame* frame, std::vector<Packet>* others, std::string* error);
-  // Damage met: with --keep-going counted, else the line in `error`.
+  // The steps of Open.
+  std::optional<Failure> OpenContainer(const std::string& path);
+  std::optional<Failure> ProbeStreams();
+  Failure Unreadable(int result) const;
+  std::optional<Failure> FindVideoStream();
+  std::optional<Failure> OpenDecoder();
+  std::optional<Failure> DecodeFirstFrame();
+
+  Result<Step> Decode(AVFrame* frame, std::vector<Packet>* others);
+  // What the decoder gave: a frame, its end, nothing yet but another try,
+  // or nothing until it gets the next packet.
+  enum class Received { kFrame, kEnded, kAgain, kNeedsPacket };
+  Result<Received> Receive(AVFrame* frame);
+  // Reads the next packet: a video packet goes to the decoder, the others
+  // to `others`; at the file's end the decoder is drained.
+  std::optional<Failure> SendPacket(std::vector<Packet>* others);
+  // Keeps the latest end of a packet met, for CheckWhole.
+  void NotePacketEnd(const AVPacket* packet);
+  // Damage met: with --keep-going counted, else the failure.
   // `wholeBefore` (when positive): the frames the decoder still holds from
   // packets before this one are counted as whole first.
-  bool Damaged(std::string* error, const std::string& why = "", int64_t wholeBefore = 0);
+  std::optional<Failure> Damaged(const std::string& why = "", int64_t wholeBefore = 0);
   void CountWholeFrames(int64_t firstDamaged);
   std::string DamagedText() const;
   std::string TooLargeText(int64_t width, int64_t height) const;
   std::string OutOfMemoryText() const;
   void EndReading();
-  bool CheckWhole(std::string* error);
+  std::optional<Failure> CheckWhole();
 
   std::string path_;
   bool keepGoing_ = false;

@@ -12,6 +12,7 @@
 #include "kept_pixels.h"
 #include "library_log.h"
 #include "output_names.h"
+#include "picture_formats.h"
 #include "pixel_conversion.h"
 #include "printable_text.h"
 #include "stream_copy.h"
@@ -33,11 +34,6 @@ std::string ContainerLabel(const std::string& target) {
   return Printable(extension.empty() ? "this container" : extension);
 }
 
-bool OutOfMemory(const std::string& name, std::string* error) {
-  *error = name + ": out of memory";
-  return false;
-}
-
 }  // namespace
 
 VideoOutput::~VideoOutput() {
@@ -49,44 +45,40 @@ VideoOutput::~VideoOutput() {
   av_packet_free(&packet_);
 }
 
-bool VideoOutput::Fail(const std::string& what, int code, std::string* error) {
+Failure VideoOutput::Fail(const std::string& what, int code) const {
   std::string reason = AvErrorText(code);
   const std::string logged = LastWritingError();
   if (!logged.empty() && code != AVERROR(ENOSPC) && code != AVERROR(EIO)) reason = logged;
-  *error = name_ + ": " + what + " (" + reason + ")";
-  return false;
+  return Failed(name_ + ": " + what + " (" + reason + ")");
 }
 
-std::unique_ptr<VideoOutput> VideoOutput::Open(const std::string& target,
-                                               const std::string& temporary,
-                                               const MediaInput& input, int width,
-                                               const EncoderRequest& request, bool copyOthers,
-                                               std::string* error, bool* badCommandLine, int height,
-                                               bool keepRotation) {
+Result<std::unique_ptr<VideoOutput>> VideoOutput::Open(
+    const std::string& target, const std::string& temporary, const MediaInput& input, int width,
+    const EncoderRequest& request, bool copyOthers, int height, bool keepRotation) {
   std::unique_ptr<VideoOutput> output(new VideoOutput);
   output->name_ = Printable(target);
   output->height_ = height;
   output->keepRotation_ = keepRotation;
   output->container_ = ContainerLabel(target);
-  if (!output->OpenContainer(target, temporary, error) ||
-      !output->OpenEncoder(input, width, request, error, badCommandLine) ||
-      !output->AddVideoStream(input, error) || !output->AddOtherStreams(input, copyOthers, error) ||
-      !output->StartFile(temporary, input, error)) {
-    return nullptr;
-  }
+  std::optional<Failure> failure = output->OpenContainer(target, temporary);
+  if (!failure) failure = output->OpenEncoder(input, width, request);
+  if (!failure) failure = output->AddVideoStream(input);
+  if (!failure) failure = output->AddOtherStreams(input, copyOthers);
+  if (!failure) failure = output->StartFile(temporary, input);
+  if (failure) return *std::move(failure);
   return output;
 }
 
-bool VideoOutput::OpenContainer(const std::string& target, const std::string& temporary,
-                                std::string* error) {
+std::optional<Failure> VideoOutput::OpenContainer(const std::string& target,
+                                                  const std::string& temporary) {
   const AVOutputFormat* format = av_guess_format(nullptr, target.c_str(), nullptr);
   if (format == nullptr ||
       avformat_alloc_output_context2(&format_, format, nullptr, temporary.c_str()) < 0) {
-    *error = name_ + ": no container is known for this name";
-    return false;
+    return Failed(name_ + ": no container is known for this name");
   }
   packet_ = av_packet_alloc();
-  return packet_ != nullptr || OutOfMemory(name_, error);
+  if (packet_ == nullptr) return OutOfMemory(name_);
+  return std::nullopt;
 }
 
 // A fresh encoder for the input's frames in the given time base: 0 or the
@@ -119,8 +111,8 @@ int VideoOutput::TryEncoder(const AVCodec* codec, const MediaInput& input, int w
   return result;
 }
 
-bool VideoOutput::OpenEncoder(const MediaInput& input, int width, const EncoderRequest& request,
-                              std::string* error, bool* badCommandLine) {
+std::optional<Failure> VideoOutput::OpenEncoder(const MediaInput& input, int width,
+                                                const EncoderRequest& request) {
   const AVOutputFormat* format = format_->oformat;
   EncoderRefusal refusal;
   const AVCodec* codec =
@@ -146,28 +138,26 @@ bool VideoOutput::OpenEncoder(const MediaInput& input, int width, const EncoderR
       result = TryEncoder(codec, input, width, request, av_inv_q(frameRate), &refusal);
   }
   if (!refusal.text.empty()) {
-    *error = refusal.text;
-    *badCommandLine = refusal.badCommandLine;
-    return false;
+    return Failure{refusal.badCommandLine ? kBadCommandLine : kFailed, refusal.text};
   }
-  if (encoder_ == nullptr) return OutOfMemory(name_, error);
+  if (encoder_ == nullptr) return OutOfMemory(name_);
   if (result < 0) {
     return Fail(std::string("the ") + codec->name + " encoder refuses these frames" +
                     (request.options.empty() ? "" : " or its options"),
-                result, error);
+                result);
   }
   dropsAlpha_ = HasAlpha(input.decoder()->pix_fmt) && !HasAlpha(encoder_->pix_fmt);
   frameStep_ = knownRate
                    ? std::max<int64_t>(1, av_rescale_q(1, av_inv_q(frameRate), encoder_->time_base))
                    : 1;
-  return true;
+  return std::nullopt;
 }
 
-bool VideoOutput::AddVideoStream(const MediaInput& input, std::string* error) {
+std::optional<Failure> VideoOutput::AddVideoStream(const MediaInput& input) {
   const AVStream* source = input.videoStream();
   AVStream* video = avformat_new_stream(format_, nullptr);
   if (video == nullptr || avcodec_parameters_from_context(video->codecpar, encoder_) < 0) {
-    return OutOfMemory(name_, error);
+    return OutOfMemory(name_);
   }
   videoStream_ = video;
   video->codecpar->codec_tag = PreferredCodecTag(format_->oformat, encoder_->codec_id);
@@ -177,39 +167,43 @@ bool VideoOutput::AddVideoStream(const MediaInput& input, std::string* error) {
   video->disposition = source->disposition;
   av_dict_copy(&video->metadata, source->metadata, 0);
   av_dict_set(&video->metadata, "encoder", nullptr, 0);
-  return CopySideData(source, video, true, keepRotation_) || OutOfMemory(name_, error);
+  if (!CopySideData(source, video, true, keepRotation_)) return OutOfMemory(name_);
+  return std::nullopt;
 }
 
-bool VideoOutput::AddOtherStreams(const MediaInput& input, bool copyOthers, std::string* error) {
+std::optional<Failure> VideoOutput::AddOtherStreams(const MediaInput& input, bool copyOthers) {
   const AVFormatContext* from = input.format();
   streamMap_.assign(from->nb_streams, -1);
   inputTimeBases_.resize(from->nb_streams);
   streamMap_[input.videoIndex()] = videoStream_->index;
   for (unsigned i = 0; i < from->nb_streams; ++i) inputTimeBases_[i] = from->streams[i]->time_base;
-  if (copyOthers && !AddCopiedStreams(from, input.videoIndex(), format_, name_, container_,
-                                      &streamMap_, &notices_, error)) {
-    return false;
+  if (copyOthers) {
+    if (auto failure = AddCopiedStreams(from, input.videoIndex(), format_, name_, container_,
+                                        &streamMap_, &notices_)) {
+      return failure;
+    }
   }
   av_dict_copy(&format_->metadata, from->metadata, 0);
   av_dict_set(&format_->metadata, "encoder", nullptr, 0);
-  return CopyChapters(from, format_) || OutOfMemory(name_, error);
+  if (!CopyChapters(from, format_)) return OutOfMemory(name_);
+  return std::nullopt;
 }
 
-bool VideoOutput::StartFile(const std::string& temporary, const MediaInput& input,
-                            std::string* error) {
+std::optional<Failure> VideoOutput::StartFile(const std::string& temporary,
+                                              const MediaInput& input) {
   AVDictionary* ioOptions = nullptr;
   av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
   int result =
       avio_open2(&format_->pb, ("file:" + temporary).c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
   av_dict_free(&ioOptions);
-  if (result < 0) return Fail("cannot write", result, error);
+  if (result < 0) return Fail("cannot write", result);
   result = avformat_write_header(format_, nullptr);
-  if (result >= 0) return true;
+  if (result >= 0) return std::nullopt;
   // The muxer's words name the codec it refuses; say which stream that is.
-  *error = RefusedStreamText(input.format(), input.videoIndex(), streamMap_, LastWritingError(),
-                             name_, container_);
-  if (!error->empty()) return false;
-  return Fail("cannot start the " + container_ + " file", result, error);
+  std::string refused = RefusedStreamText(input.format(), input.videoIndex(), streamMap_,
+                                          LastWritingError(), name_, container_);
+  if (!refused.empty()) return Failed(std::move(refused));
+  return Fail("cannot start the " + container_ + " file", result);
 }
 
 Frame VideoOutput::NewFrame() const {
@@ -224,24 +218,33 @@ Frame VideoOutput::NewFrame() const {
   return frame;
 }
 
-bool VideoOutput::WritePacket(const AVPacket* packet, std::string* error) {
+std::optional<Failure> VideoOutput::WritePacket(const AVPacket* packet) {
   const int index = packet->stream_index;
   if (index < 0 || index >= static_cast<int>(streamMap_.size()) || streamMap_[index] < 0 ||
       streamMap_[index] == videoStream_->index) {
-    return true;
+    return std::nullopt;
   }
   AVPacket* copy = av_packet_clone(packet);
-  if (copy == nullptr) return OutOfMemory(name_, error);
+  if (copy == nullptr) return OutOfMemory(name_);
   copy->stream_index = streamMap_[index];
   av_packet_rescale_ts(copy, inputTimeBases_[index],
                        format_->streams[copy->stream_index]->time_base);
   copy->pos = -1;
   const int result = av_interleaved_write_frame(format_, copy);
   av_packet_free(&copy);
-  return result >= 0 || Fail("cannot write", result, error);
+  if (result < 0) return Fail("cannot write", result);
+  return std::nullopt;
 }
 
-bool VideoOutput::WriteFrame(AVFrame* frame, std::string* error) {
+std::optional<Failure> VideoOutput::WritePackets(const std::vector<Packet>& packets) {
+  for (const Packet& packet : packets) {
+    if (auto failure = WritePacket(packet.get())) return failure;
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> VideoOutput::WriteFrame(Frame& frame) {
+  if (!frame) return OutOfMemory(name_);
   int64_t pts = frame->pts;
   if (pts != AV_NOPTS_VALUE) pts = av_rescale_q(pts, inputTimeBase_, encoder_->time_base);
   if (pts == AV_NOPTS_VALUE) pts = lastPts_ == AV_NOPTS_VALUE ? 0 : lastPts_ + frameStep_;
@@ -252,42 +255,42 @@ bool VideoOutput::WriteFrame(AVFrame* frame, std::string* error) {
   frame->pict_type = AV_PICTURE_TYPE_NONE;
   // A fixed quantiser is read from each frame.
   frame->quality = encoder_->global_quality;
-  return Encode(frame, error);
+  std::optional<Failure> failure = Encode(frame.get());
+  frame.reset();
+  return failure;
 }
 
-bool VideoOutput::Encode(AVFrame* frame, std::string* error) {
+std::optional<Failure> VideoOutput::Encode(AVFrame* frame) {
   int result = avcodec_send_frame(encoder_, frame);
-  if (result < 0) return Fail("the encoder failed", result, error);
+  if (result < 0) return Fail("the encoder failed", result);
   for (;;) {
     result = avcodec_receive_packet(encoder_, packet_);
-    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
-    if (result < 0) return Fail("the encoder failed", result, error);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return std::nullopt;
+    if (result < 0) return Fail("the encoder failed", result);
     packet_->stream_index = videoStream_->index;
     av_packet_rescale_ts(packet_, encoder_->time_base, videoStream_->time_base);
     result = av_interleaved_write_frame(format_, packet_);
-    if (result < 0) return Fail("cannot write", result, error);
+    if (result < 0) return Fail("cannot write", result);
   }
 }
 
-bool VideoOutput::Finish(std::string* error) {
-  if (!Encode(nullptr, error)) return false;
+std::optional<Failure> VideoOutput::Finish(const std::vector<Packet>& tail) {
+  if (auto failure = WritePackets(tail)) return failure;
+  if (auto failure = Encode(nullptr)) return failure;
   int result = av_write_trailer(format_);
-  if (result < 0) return Fail("cannot write", result, error);
+  if (result < 0) return Fail("cannot write", result);
   result = avio_closep(&format_->pb);
-  if (result < 0) return Fail("cannot write", result, error);
+  if (result < 0) return Fail("cannot write", result);
   finished_ = true;
-  return true;
+  return std::nullopt;
 }
 
 namespace {
 
-const AVCodec* PictureEncoder(const std::string& extension) {
-  if (extension == ".png") return avcodec_find_encoder(AV_CODEC_ID_PNG);
-  if (extension == ".bmp") return avcodec_find_encoder(AV_CODEC_ID_BMP);
-  if (extension == ".tif" || extension == ".tiff") return avcodec_find_encoder(AV_CODEC_ID_TIFF);
-  if (extension == ".webp") return avcodec_find_encoder_by_name("libwebp");
-  if (extension == ".jpg" || extension == ".jpeg") return avcodec_find_encoder(AV_CODEC_ID_MJPEG);
-  return nullptr;
+const AVCodec* PictureEncoder(const PictureFormat* format) {
+  if (format == nullptr) return nullptr;
+  return format->encoderName != nullptr ? avcodec_find_encoder_by_name(format->encoderName)
+                                        : avcodec_find_encoder(format->codec);
 }
 
 AVPixelFormat PicturePixelFormat(const AVCodec* codec, const PictureSource& picture) {
@@ -300,44 +303,36 @@ AVPixelFormat PicturePixelFormat(const AVCodec* codec, const PictureSource& pict
   return jpegFormat ? picture.format : AV_PIX_FMT_YUVJ444P;
 }
 
+// Writes all `size` bytes to `file`; 0, or the system's reason it could not.
+int WriteAll(int file, const uint8_t* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t wrote = write(file, data + done, size - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return wrote < 0 ? errno : ENOSPC;
+    done += static_cast<size_t>(wrote);
+  }
+  return 0;
+}
+
 // Encodes the one frame into `path`, each packet written as the encoder
 // gives it; the first write that fails ends the picture with the system's
 // reason.
-bool EncodeToFile(AVCodecContext* context, AVFrame* frame, const std::string& path,
-                  const std::string& name, std::string* error) {
+std::optional<Failure> EncodeToFile(AVCodecContext* context, AVFrame* frame,
+                                    const std::string& path, const std::string& name) {
   Packet packet(av_packet_alloc());
-  if (!packet) return OutOfMemory(name, error);
-  const AVCodec* codec = context->codec;
-  int result = 0;
+  if (!packet) return OutOfMemory(name);
   const int file = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (file < 0) {
-    *error = name + ": cannot write (" + std::strerror(errno) + ")";
-    return false;
-  }
-  // Each packet goes to the file as the encoder gives it; the first write
-  // that fails ends the picture with the system's reason.
+  if (file < 0) return Failed(name + ": cannot write (" + std::strerror(errno) + ")");
+  int result = 0;
   int writeFailure = 0;
-  auto writeAll = [&](const uint8_t* data, size_t size) {
-    for (size_t done = 0; done < size;) {
-      const ssize_t wrote = write(file, data + done, size - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) {
-        writeFailure = wrote < 0 ? errno : ENOSPC;
-        return false;
-      }
-      done += static_cast<size_t>(wrote);
-    }
-    return true;
-  };
   size_t written = 0;
   for (AVFrame* send : {frame, static_cast<AVFrame*>(nullptr)}) {
     result = avcodec_send_frame(context, send);
     if (result < 0) break;
-    while ((result = avcodec_receive_packet(context, packet.get())) == 0) {
-      const bool wrote = writeAll(packet->data, size_t(packet->size));
+    while (writeFailure == 0 && (result = avcodec_receive_packet(context, packet.get())) == 0) {
+      writeFailure = WriteAll(file, packet->data, size_t(packet->size));
       written += size_t(packet->size);
       av_packet_unref(packet.get());
-      if (!wrote) break;
     }
     if (writeFailure != 0) break;
     if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) break;
@@ -345,36 +340,29 @@ bool EncodeToFile(AVCodecContext* context, AVFrame* frame, const std::string& pa
   }
   if (writeFailure == 0 && (result < 0 || written == 0)) {
     close(file);
-    *error = name + ": the " + codec->name + " encoder failed (" + AvErrorText(result) + ")";
-    return false;
+    return Failed(name + ": the " + context->codec->name + " encoder failed (" +
+                  AvErrorText(result) + ")");
   }
   // Some file systems report a full disk only when the data reaches it.
   if (writeFailure == 0 && fsync(file) != 0 && errno != EINVAL) writeFailure = errno;
   if (close(file) != 0 && writeFailure == 0) writeFailure = errno;
-  if (writeFailure != 0) {
-    *error = name + ": cannot write (" + std::strerror(writeFailure) + ")";
-    return false;
-  }
-  return true;
+  if (writeFailure != 0)
+    return Failed(name + ": cannot write (" + std::strerror(writeFailure) + ")");
+  return std::nullopt;
 }
 
-}  // namespace
-
-bool WritePicture(const std::string& path, const std::string& target, const PictureSource& picture,
-                  bool* alphaDropped, std::string* error) {
+// The encoder for the picture, opened at its size, pixel format and tags.
+Result<std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)>> OpenPictureEncoder(
+    const std::string& target, const PictureSource& picture) {
   const std::string name = Printable(target);
-  std::string extension = std::filesystem::path(target).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const AVCodec* codec = PictureEncoder(extension);
+  const PictureFormat* format = PictureFormatOf(target);
+  const AVCodec* codec = PictureEncoder(format);
   if (codec == nullptr) {
-    *error = name + ": no encoder for " + ContainerLabel(target) + " pictures here";
-    return false;
+    return Failed(name + ": no encoder for " + ContainerLabel(target) + " pictures here");
   }
   std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> encoder(
       avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
-  Frame frame(av_frame_alloc());
-  if (!encoder || !frame) return OutOfMemory(name, error);
+  if (!encoder) return OutOfMemory(name);
   AVCodecContext* context = encoder.get();
   context->width = picture.width;
   context->height = picture.height;
@@ -386,30 +374,42 @@ bool WritePicture(const std::string& path, const std::string& target, const Pict
     context->flags |= AV_CODEC_FLAG_QSCALE;
     context->global_quality = FF_QP2LAMBDA * 2;
   }
-  if (extension == ".webp") av_opt_set_int(context->priv_data, "lossless", 1, 0);
+  if (format->codec == AV_CODEC_ID_WEBP) av_opt_set_int(context->priv_data, "lossless", 1, 0);
   const int result = avcodec_open2(context, codec, nullptr);
   if (result < 0) {
-    *error = name + ": the " + codec->name + " encoder refuses the picture (" +
-             AvErrorText(result) + ")";
-    return false;
+    return Failed(name + ": the " + codec->name + " encoder refuses the picture (" +
+                  AvErrorText(result) + ")");
   }
+  return encoder;
+}
+
+}  // namespace
+
+std::optional<Failure> WritePicture(const std::string& path, const std::string& target,
+                                    const PictureSource& picture, bool* alphaDropped) {
+  const std::string name = Printable(target);
+  auto encoder = OpenPictureEncoder(target, picture);
+  if (!encoder) return encoder.failure();
+  AVCodecContext* context = encoder->get();
+  Frame frame(av_frame_alloc());
+  if (!frame) return OutOfMemory(name);
   frame->format = context->pix_fmt;
   frame->width = picture.width;
   frame->height = picture.height;
   ColourTags::Of(context).ApplyTo(frame.get());
   frame->pts = 0;
   frame->quality = context->global_quality;
-  if (av_frame_get_buffer(frame.get(), 0) < 0) return OutOfMemory(name, error);
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return OutOfMemory(name);
   const bool filled = picture.decoded != nullptr
                           ? KeptPixelWriter().Fill(picture.decoded, picture.rows, picture.stride,
                                                    picture.blended, frame.get())
                           : PixelConverter().FromBgra(picture.rows, picture.stride, frame.get());
   if (!filled) {
-    *error = name + ": cannot convert the picture to " + av_get_pix_fmt_name(context->pix_fmt);
-    return false;
+    return Failed(name + ": cannot convert the picture to " +
+                  av_get_pix_fmt_name(context->pix_fmt));
   }
   *alphaDropped = picture.alphaUsed && !HasAlpha(context->pix_fmt);
-  return EncodeToFile(context, frame.get(), path, name, error);
+  return EncodeToFile(context, frame.get(), path, name);
 }
 
 }  // namespace vasquil_cli

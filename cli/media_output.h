@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "encoder_choice.h"
+#include "failure.h"
 #include "frame_pool.h"
 #include "media_input.h"
 #include "output_format.h"
@@ -18,27 +19,29 @@ class VideoOutput {
   // Writes `temporary` in the container that `target`'s name calls for. The
   // video stream is `width` wide (twice the input's for side by side) and
   // carries the input's timing, rotation, aspect and colour tags; the other
-  // streams are copied when `copyOthers`. On failure `error` names `target`,
-  // or the option at fault, and then sets `badCommandLine`. `height`, when
-  // given, replaces the input's (frames turned upright), and then the
+  // streams are copied when `copyOthers`. A failure names `target`, or the
+  // option at fault (then with the bad command line's status). `height`,
+  // when given, replaces the input's (frames turned upright), and then the
   // rotation is not carried over unless `keepRotation`.
-  static std::unique_ptr<VideoOutput> Open(const std::string& target, const std::string& temporary,
-                                           const MediaInput& input, int width,
-                                           const EncoderRequest& request, bool copyOthers,
-                                           std::string* error, bool* badCommandLine, int height = 0,
-                                           bool keepRotation = true);
+  static Result<std::unique_ptr<VideoOutput>> Open(const std::string& target,
+                                                   const std::string& temporary,
+                                                   const MediaInput& input, int width,
+                                                   const EncoderRequest& request, bool copyOthers,
+                                                   int height = 0, bool keepRotation = true);
   ~VideoOutput();
   VideoOutput(const VideoOutput&) = delete;
   VideoOutput& operator=(const VideoOutput&) = delete;
 
   // A frame to fill: this output's size, pixel format and colour tags.
   Frame NewFrame() const;
-  // A packet of another input stream; dropped when that stream is not copied.
-  bool WritePacket(const AVPacket* packet, std::string* error);
-  // `frame`'s pts is in the input stream's time base.
-  bool WriteFrame(AVFrame* frame, std::string* error);
-  // Drains the encoder and completes the file.
-  bool Finish(std::string* error);
+  // Packets of other input streams; those of a stream not copied are dropped.
+  std::optional<Failure> WritePackets(const std::vector<Packet>& packets);
+  // A frame from NewFrame, let go once encoded; its pts is in the input
+  // stream's time base. A null frame is one NewFrame had no memory for.
+  std::optional<Failure> WriteFrame(Frame& frame);
+  // Writes the packets read after the last frame, drains the encoder and
+  // completes the file.
+  std::optional<Failure> Finish(const std::vector<Packet>& tail);
   // The input has alpha and the encoder's frames have none.
   bool dropsAlpha() const { return dropsAlpha_; }
   const char* encoderName() const { return encoder_->codec->name; }
@@ -47,16 +50,17 @@ class VideoOutput {
 
  private:
   VideoOutput() = default;
-  bool OpenContainer(const std::string& target, const std::string& temporary, std::string* error);
-  bool OpenEncoder(const MediaInput& input, int width, const EncoderRequest& request,
-                   std::string* error, bool* badCommandLine);
+  std::optional<Failure> OpenContainer(const std::string& target, const std::string& temporary);
+  std::optional<Failure> OpenEncoder(const MediaInput& input, int width,
+                                     const EncoderRequest& request);
   int TryEncoder(const AVCodec* codec, const MediaInput& input, int width,
                  const EncoderRequest& request, AVRational timeBase, EncoderRefusal* refusal);
-  bool AddVideoStream(const MediaInput& input, std::string* error);
-  bool AddOtherStreams(const MediaInput& input, bool copyOthers, std::string* error);
-  bool StartFile(const std::string& temporary, const MediaInput& input, std::string* error);
-  bool Encode(AVFrame* frame, std::string* error);
-  bool Fail(const std::string& what, int code, std::string* error);
+  std::optional<Failure> AddVideoStream(const MediaInput& input);
+  std::optional<Failure> AddOtherStreams(const MediaInput& input, bool copyOthers);
+  std::optional<Failure> StartFile(const std::string& temporary, const MediaInput& input);
+  std::optional<Failure> WritePacket(const AVPacket* packet);
+  std::optional<Failure> Encode(AVFrame* frame);
+  Failure Fail(const std::string& what, int code) const;
 
   std::string name_;
   std::string container_;  // as users call it: "MP4"
@@ -93,11 +97,11 @@ struct PictureSource {
   bool alphaUsed = false;  // some pixel is not opaque
 };
 
-// One cleaned picture in the format `target`'s extension names, written to
-// `path`: PNG, BMP, TIFF, WebP (lossless) or JPEG (high quality), in the
-// input's pixel format where the encoder takes it. Every write is checked.
+// One cleaned picture in the format `target`'s extension names (one of
+// PictureFormats(); JPEG at high quality), written to `path`, in the input's
+// pixel format where the encoder takes it. Every write is checked.
 // `alphaDropped` tells whether the format lost the picture's transparency.
-bool WritePicture(const std::string& path, const std::string& target, const PictureSource& picture,
-                  bool* alphaDropped, std::string* error);
+std::optional<Failure> WritePicture(const std::string& path, const std::string& target,
+                                    const PictureSource& picture, bool* alphaDropped);
 
 }  // namespace vasquil_cli

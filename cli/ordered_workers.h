@@ -5,23 +5,14 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
+
+#include "frame_slot.h"
 
 namespace vasquil_cli {
 
-struct FrameSlot {
-  int64_t index = 0;
-  std::vector<uint8_t> source;
-  std::vector<uint8_t> cleaned;
-  std::vector<uint8_t> sideBySide;
-  // Whatever else the steps carry along with the frame; kept with the slot
-  // from one frame to the next, so its buffers are reused.
-  std::shared_ptr<void> media;
-};
-
 struct FrameSteps {
-  // Fills the slot's source with the next frame; false at the end.
+  // Fills the slot with the next frame; false at the end.
   std::function<bool(FrameSlot&)> read;
   // Runs on worker `worker` (0 to workers - 1), never on two slots at once
   // for one worker.

@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
+#include "picture_formats.h"
 #include "printable_text.h"
 
 extern "C" {
@@ -15,40 +14,25 @@ extern "C" {
 namespace vasquil_cli {
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string LowerExtension(const std::string& path) {
-  std::string extension = fs::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
-
-}  // namespace
-
 bool IsPictureName(const std::string& path) {
-  const std::string extension = LowerExtension(path);
-  for (const char* known : {".png", ".bmp", ".tif", ".tiff", ".webp", ".jpg", ".jpeg"}) {
-    if (extension == known) return true;
-  }
-  return false;
+  return PictureFormatOf(path) != nullptr;
 }
 
-bool CheckVideoName(const std::string& path, std::string* error) {
+std::optional<Failure> CheckVideoName(const std::string& path) {
   const std::string name = Printable(path);
   const AVOutputFormat* format = av_guess_format(nullptr, path.c_str(), nullptr);
   if (format == nullptr) {
-    *error = name + ": no container is known for this name; use .mkv, .mp4, .mov, .webm, .nut, ...";
-    return false;
+    return Failed(name +
+                  ": no container is known for this name; use .mkv, .mp4, .mov, .webm, .nut, ...");
   }
   // Formats that open their own files (playlists, segments, numbered
   // pictures, several outputs at once) cannot go through one temporary file.
   if (format->flags & AVFMT_NOFILE) {
-    *error = name + ": " + format->long_name +
-             " output writes several files; give a single-file container such as .mkv or .mp4";
-    return false;
+    return Failed(
+        name + ": " + format->long_name +
+        " output writes several files; give a single-file container such as .mkv or .mp4");
   }
-  return true;
+  return std::nullopt;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

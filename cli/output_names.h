@@ -2,17 +2,20 @@
 // written: a picture by its extension, or a single-file video container.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "failure.h"
 
 namespace vasquil_cli {
 
-// .png, .bmp, .tif, .tiff, .webp, .jpg, .jpeg (any case).
+// A name whose extension is one of PictureFormats()' (any case).
 bool IsPictureName(const std::string& path);
 
-// False, with the reason, for a name no container is known for and for
-// outputs that would write further files beside it (playlists, segments,
-// image sequences).
-bool CheckVideoName(const std::string& path, std::string* error);
+// A failure for a name no container is known for and for outputs that
+// would write further files beside it (playlists, segments, image
+// sequences).
+std::optional<Failure> CheckVideoName(const std::string& path);
 
 // False when the two names lead to one file (the same path, a link to it,
 // or another spelling of it).

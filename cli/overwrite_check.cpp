@@ -25,26 +25,23 @@ bool UserSaysYes(const std::string& path) {
 
 }  // namespace
 
-bool MayWrite(const std::string& path, CommandLine::Overwrite rule, std::string* error) {
+std::optional<Failure> MayWrite(const std::string& path, CommandLine::Overwrite rule) {
   struct stat status {};
-  if (lstat(path.c_str(), &status) != 0) return true;
+  if (lstat(path.c_str(), &status) != 0) return std::nullopt;
   const std::string name = Printable(path);
   switch (rule) {
     case CommandLine::Overwrite::kYes:
-      return true;
+      return std::nullopt;
     case CommandLine::Overwrite::kNo:
-      *error = name + ": already exists; not overwritten (-n)";
-      return false;
+      return Failed(name + ": already exists; not overwritten (-n)");
     case CommandLine::Overwrite::kAsk:
       break;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
-    *error = name + ": already exists; give -y to overwrite it or -n to keep it";
-    return false;
+    return Failed(name + ": already exists; give -y to overwrite it or -n to keep it");
   }
-  if (UserSaysYes(path)) return true;
-  *error = name + ": already exists; not overwritten";
-  return false;
+  if (UserSaysYes(path)) return std::nullopt;
+  return Failed(name + ": already exists; not overwritten");
 }
 
 }  // namespace vasquil_cli

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "command_line.h"
+#include "failure.h"
 
 namespace vasquil_cli {
 
-// True when `path` may be written: it does not exist, or the rule or the
-// user's answer lets it be replaced. Otherwise `error` names it and says why.
-bool MayWrite(const std::string& path, CommandLine::Overwrite rule, std::string* error);
+// Nothing when `path` may be written: it does not exist, or the rule or the
+// user's answer lets it be replaced. Otherwise the failure names it and says
+// why.
+std::optional<Failure> MayWrite(const std::string& path, CommandLine::Overwrite rule);
 
 }  // namespace vasquil_cli

@@ -21,21 +21,17 @@ PendingOutput::~PendingOutput() {
   ForgetTemporary(signalSlot_);
 }
 
-bool PendingOutput::CheckFolder(std::string* error) const {
+std::optional<Failure> PendingOutput::CheckFolder() const {
   const fs::path folder = fs::path(target_).parent_path();
   std::error_code failure;
   if (!folder.empty() && !fs::is_directory(folder, failure)) {
-    *error = Printable(target_) + ": no such folder " + Printable(folder.string());
-    return false;
+    return Failed(Printable(target_) + ": no such folder " + Printable(folder.string()));
   }
-  if (fs::is_directory(target_, failure)) {
-    *error = Printable(target_) + ": is a folder";
-    return false;
-  }
-  return true;
+  if (fs::is_directory(target_, failure)) return Failed(Printable(target_) + ": is a folder");
+  return std::nullopt;
 }
 
-bool PendingOutput::Create(std::string* error) {
+std::optional<Failure> PendingOutput::Create() {
   const fs::path path(target_);
   // Hidden beside the target, so the rename stays within one file system.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -54,27 +50,25 @@ bool PendingOutput::Create(std::string* error) {
       close(file);
       created_ = true;
       signalSlot_ = RegisterTemporary(temporary_);
-      return true;
+      return std::nullopt;
     }
     const int reason = errno;
     if (reason != EEXIST) {
-      *error = Printable(target_) + ": cannot write (" + std::strerror(reason) + ")";
-      return false;
+      return Failed(Printable(target_) + ": cannot write (" + std::strerror(reason) + ")");
     }
   }
-  *error = Printable(target_) + ": cannot write (no free temporary name beside it)";
-  return false;
+  return Failed(Printable(target_) + ": cannot write (no free temporary name beside it)");
 }
 
-bool PendingOutput::Commit(std::string* error) {
+std::optional<Failure> PendingOutput::Commit() {
   if (rename(temporary_.c_str(), target_.c_str()) != 0) {
-    *error = Printable(target_) + ": cannot put the output in place (" + std::strerror(errno) + ")";
-    return false;
+    return Failed(Printable(target_) + ": cannot put the output in place (" + std::strerror(errno) +
+                  ")");
   }
   committed_ = true;
   ForgetTemporary(signalSlot_);
   signalSlot_ = -1;
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace vasquil_cli

@@ -3,7 +3,10 @@
 // and removed when the run fails or a signal stops it.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "failure.h"
 
 namespace vasquil_cli {
 
@@ -18,10 +21,10 @@ class PendingOutput {
   // Keeps the target's extension last, for writers that go by it.
   const std::string& temporary() const { return temporary_; }
   // Checks that the target's folder exists and the target is no folder.
-  bool CheckFolder(std::string* error) const;
+  std::optional<Failure> CheckFolder() const;
   // Creates the temporary file, a new one that no other run shares.
-  bool Create(std::string* error);
-  bool Commit(std::string* error);
+  std::optional<Failure> Create();
+  std::optional<Failure> Commit();
 
  private:
   std::string target_;

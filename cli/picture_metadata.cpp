@@ -13,6 +13,7 @@ extern "C" {
 #include <webp/mux.h>
 }
 
+#include "picture_formats.h"
 #include "printable_text.h"
 
 namespace vasquil_cli {
@@ -108,93 +109,112 @@ std::string Listed(const std::vector<std::string>& kinds) {
   return text;
 }
 
-}  // namespace
+// The metadata of the picture at `source` that a copy carries: its EXIF
+// without the tags of how the file stores its pixels, XMP, IPTC and ICC.
+struct SourceMetadata {
+  std::unique_ptr<Exiv2::Image> image;  // null for a file Exiv2 does not know
+  Exiv2::ExifData exif;
+  std::vector<std::string> kinds;  // those it has, in words
+  bool hasExif = false;
+  bool hasIcc = false;
+};
 
-bool CopyPictureMetadata(const std::string& source, const std::string& written,
-                         const std::string& target, std::string* notice, std::string* error) {
-  QuietExiv2();
-  const std::string name = Printable(target);
-  // Exiv2 0.27 hands out std::auto_ptr; each is moved into a unique_ptr.
-  std::unique_ptr<Exiv2::Image> from;
+Result<SourceMetadata> ReadSourceMetadata(const std::string& source, const std::string& name) {
+  SourceMetadata metadata;
   try {
     // A file Exiv2 does not know (a video's first frame, a TGA) has no
     // metadata for it to carry.
-    if (Exiv2::ImageFactory::getType(source) == Exiv2::ImageType::none) return true;
-    from.reset(Exiv2::ImageFactory::open(source).release());
-    from->readMetadata();
+    if (Exiv2::ImageFactory::getType(source) == Exiv2::ImageType::none) return metadata;
+    // Exiv2 0.27 hands out std::auto_ptr; each is moved into a unique_ptr.
+    metadata.image.reset(Exiv2::ImageFactory::open(source).release());
+    metadata.image->readMetadata();
   } catch (const std::exception& failure) {
-    *error = name + ": cannot read the metadata of " + Printable(source) + " (" +
-             Printable(ReasonOf(failure)) + ")";
-    return false;
+    return Failed(name + ": cannot read the metadata of " + Printable(source) + " (" +
+                  Printable(ReasonOf(failure)) + ")");
   }
-  Exiv2::ExifData exif = from->exifData();
+  Exiv2::Image& from = *metadata.image;
+  Exiv2::ExifData& exif = metadata.exif = from.exifData();
   for (auto tag = exif.begin(); tag != exif.end();) {
     tag = DescribesStorage(*tag) ? exif.erase(tag) : std::next(tag);
   }
-  const bool hasIcc = from->iccProfileDefined();
-  std::vector<std::string> kinds;
-  const bool hasExif = std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum& tag) {
+  metadata.hasIcc = from.iccProfileDefined();
+  metadata.hasExif = std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum& tag) {
     return !WrittenByAnyWriter(tag);
   });
-  if (hasExif) kinds.push_back("EXIF");
+  if (metadata.hasExif) metadata.kinds.push_back("EXIF");
   // Exiv2 reads an XMP packet it cannot parse as none, and cannot write
   // it either: the output would lose it.
-  if (from->xmpData().empty() && !from->xmpPacket().empty()) {
-    *error = name + ": cannot copy the XMP of " + Printable(source) + " (it cannot be parsed)";
-    return false;
+  if (from.xmpData().empty() && !from.xmpPacket().empty()) {
+    return Failed(name + ": cannot copy the XMP of " + Printable(source) +
+                  " (it cannot be parsed)");
   }
-  if (!from->xmpData().empty()) kinds.push_back("XMP");
-  if (!from->iptcData().empty()) kinds.push_back("IPTC");
-  if (hasIcc) kinds.push_back("ICC profile");
-  if (kinds.empty()) return true;
+  if (!from.xmpData().empty()) metadata.kinds.push_back("XMP");
+  if (!from.iptcData().empty()) metadata.kinds.push_back("IPTC");
+  if (metadata.hasIcc) metadata.kinds.push_back("ICC profile");
+  return metadata;
+}
+
+// Sets in `to` what its format holds of `from`, and lists what it does not.
+std::vector<std::string> SetMetadata(const SourceMetadata& from, Exiv2::Image& to, bool holdsIcc) {
+  Exiv2::Image& source = *from.image;
+  const auto holds = [&](Exiv2::MetadataId kind) {
+    return (to.checkMode(kind) & Exiv2::amWrite) != 0;
+  };
+  std::vector<std::string> lost;
+  if (holds(Exiv2::mdExif)) {
+    to.setExifData(from.exif);
+  } else if (from.hasExif) {
+    lost.push_back("EXIF");
+  }
+  if (holds(Exiv2::mdXmp)) {
+    to.setXmpData(source.xmpData());
+  } else if (!source.xmpData().empty()) {
+    lost.push_back("XMP");
+  }
+  if (holds(Exiv2::mdIptc)) {
+    to.setIptcData(source.iptcData());
+  } else if (!source.iptcData().empty()) {
+    lost.push_back("IPTC");
+  }
+  // A WebP's profile is added by libwebp once Exiv2 is done.
+  if (from.hasIcc && holdsIcc && to.imageType() != Exiv2::ImageType::webp) {
+    to.setIccProfile(*source.iccProfile(), false);
+  } else if (from.hasIcc && !holdsIcc) {
+    lost.push_back("ICC profile");
+  }
+  return lost;
+}
+
+}  // namespace
+
+Result<std::string> CopyPictureMetadata(const std::string& source, const std::string& written,
+                                        const std::string& target) {
+  QuietExiv2();
+  const std::string name = Printable(target);
+  Result<SourceMetadata> from = ReadSourceMetadata(source, name);
+  if (!from) return from.failure();
+  if (from->kinds.empty()) return std::string();
+  // Exiv2 writes an ICC profile into the formats that hold one, though its
+  // table of what each format holds does not list it.
+  const PictureFormat* format = PictureFormatOf(target);
+  const bool holdsIcc = format != nullptr && format->holdsIcc;
   try {
     const std::unique_ptr<Exiv2::Image> to(Exiv2::ImageFactory::open(written).release());
-    const auto holds = [&](Exiv2::MetadataId kind) {
-      return (to->checkMode(kind) & Exiv2::amWrite) != 0;
-    };
-    std::vector<std::string> lost;
     to->readMetadata();
-    if (holds(Exiv2::mdExif)) {
-      to->setExifData(exif);
-    } else if (hasExif) {
-      lost.push_back("EXIF");
-    }
-    if (holds(Exiv2::mdXmp)) {
-      to->setXmpData(from->xmpData());
-    } else if (!from->xmpData().empty()) {
-      lost.push_back("XMP");
-    }
-    if (holds(Exiv2::mdIptc)) {
-      to->setIptcData(from->iptcData());
-    } else if (!from->iptcData().empty()) {
-      lost.push_back("IPTC");
-    }
-    // Exiv2 writes an ICC profile into these formats, though its table of
-    // what each format holds does not list it.
-    const int type = to->imageType();
-    const bool holdsIcc = type == Exiv2::ImageType::jpeg || type == Exiv2::ImageType::png ||
-                          type == Exiv2::ImageType::tiff || type == Exiv2::ImageType::webp;
-    const bool webp = type == Exiv2::ImageType::webp;
-    if (hasIcc && holdsIcc && !webp) {
-      to->setIccProfile(*from->iccProfile(), false);
-    } else if (hasIcc && !holdsIcc) {
-      lost.push_back("ICC profile");
-    }
-    if (lost.size() < kinds.size()) to->writeMetadata();
+    const std::vector<std::string> lost = SetMetadata(*from, *to, holdsIcc);
+    if (lost.size() < from->kinds.size()) to->writeMetadata();
     std::string reason;
-    if (hasIcc && webp && !AddWebpIccProfile(written, *from->iccProfile(), &reason)) {
-      *error = name + ": cannot copy the ICC profile of " + Printable(source) + " (" + reason + ")";
-      return false;
+    if (from->hasIcc && holdsIcc && to->imageType() == Exiv2::ImageType::webp &&
+        !AddWebpIccProfile(written, *from->image->iccProfile(), &reason)) {
+      return Failed(name + ": cannot copy the ICC profile of " + Printable(source) + " (" + reason +
+                    ")");
     }
-    if (!lost.empty()) {
-      *notice = name + ": its format holds no " + Listed(lost) + "; left out";
-    }
+    if (!lost.empty()) return name + ": its format holds no " + Listed(lost) + "; left out";
   } catch (const std::exception& failure) {
-    *error = name + ": cannot copy the " + Listed(kinds) + " of " + Printable(source) + " (" +
-             Printable(ReasonOf(failure)) + ")";
-    return false;
+    return Failed(name + ": cannot copy the " + Listed(from->kinds) + " of " + Printable(source) +
+                  " (" + Printable(ReasonOf(failure)) + ")");
   }
-  return true;
+  return std::string();
 }
 
 int PictureOrientation(const std::string& path) {

@@ -6,14 +6,17 @@
 
 #include <string>
 
+#include "failure.h"
+
 namespace vasquil_cli {
 
 // Writes the metadata of the picture at `source` into the picture just
 // written at `written`; `target` is the output's name, for the lines.
-// `notice`, when set, says what the output's format cannot hold. False, with
-// `error`, when metadata that the output holds could not be copied.
-bool CopyPictureMetadata(const std::string& source, const std::string& written,
-                         const std::string& target, std::string* notice, std::string* error);
+// Returns the line that says what the output's format cannot hold (empty
+// when it holds all), or a failure when metadata that the output holds
+// could not be copied.
+Result<std::string> CopyPictureMetadata(const std::string& source, const std::string& written,
+                                        const std::string& target);
 
 // The EXIF Orientation of the picture at `path`, 1 to 8; 1 (as stored)
 // when it has none or Exiv2 cannot read it.

@@ -98,8 +98,11 @@ class CallParser {
 
 }  // namespace
 
-bool ParseScriptCall(std::string_view text, ScriptCall* call, std::string* error) {
-  return CallParser(text).Parse(call, error);
+Result<ScriptCall> ParseScriptCall(std::string_view text) {
+  ScriptCall call;
+  std::string reason;
+  if (!CallParser(text).Parse(&call, &reason)) return BadCommandLine(reason);
+  return call;
 }
 
 }  // namespace vasquil_cli

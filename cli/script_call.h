@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "failure.h"
+
 namespace vasquil_cli {
 
 struct ScriptCall {
@@ -14,7 +16,7 @@ struct ScriptCall {
   std::vector<int32_t> arguments;
 };
 
-// On failure `error` says what was expected and at which column (from 1).
-bool ParseScriptCall(std::string_view text, ScriptCall* call, std::string* error);
+// A failure says what was expected and at which column (from 1).
+Result<ScriptCall> ParseScriptCall(std::string_view text);
 
 }  // namespace vasquil_cli

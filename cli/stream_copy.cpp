@@ -94,10 +94,51 @@ bool CopyChapters(const AVFormatContext* from, AVFormatContext* to) {
   return true;
 }
 
-bool AddCopiedStreams(const AVFormatContext* from, int videoIndex, AVFormatContext* to,
-                      const std::string& name, const std::string& container,
-                      std::vector<int>* streamMap, std::vector<std::string>* notices,
-                      std::string* error) {
+namespace {
+
+// A copy of `stream` added to `to`, with its timing, tags and side data;
+// null when out of memory.
+AVStream* CopyStream(const AVStream* stream, AVFormatContext* to) {
+  AVStream* copy = avformat_new_stream(to, nullptr);
+  if (copy == nullptr || avcodec_parameters_copy(copy->codecpar, stream->codecpar) < 0) {
+    return nullptr;
+  }
+  copy->codecpar->codec_tag = 0;
+  copy->time_base = stream->time_base;
+  copy->disposition = stream->disposition;
+  copy->sample_aspect_ratio = stream->sample_aspect_ratio;
+  copy->avg_frame_rate = stream->avg_frame_rate;
+  copy->r_frame_rate = stream->r_frame_rate;
+  // An attachment has no packets: its file is the extradata, named by
+  // the filename and mimetype tags copied here.
+  av_dict_copy(&copy->metadata, stream->metadata, 0);
+  return CopySideData(stream, copy, false) ? copy : nullptr;
+}
+
+// The line for a data track that libavformat reads but no muxer writes,
+// such as a QuickTime timecode track; empty where the QuickTime muxers
+// write the timecode again from the tag it leaves on the streams.
+std::string UnwrittenTrackNotice(const AVStream* stream, unsigned index,
+                                 const AVOutputFormat* format, const std::string& name,
+                                 const std::string& container) {
+  const AVCodecParameters* parameters = stream->codecpar;
+  if (parameters->codec_type != AVMEDIA_TYPE_DATA ||
+      (WritesTimecodeTrack(format) &&
+       av_dict_get(stream->metadata, "timecode", nullptr, 0) != nullptr)) {
+    return "";
+  }
+  char fourcc[AV_FOURCC_MAX_STRING_SIZE] = {};
+  av_fourcc_make_string(fourcc, parameters->codec_tag);
+  return name + ": " + container + " cannot hold the " + Printable(fourcc) + " data of stream " +
+         std::to_string(index) + "; left out";
+}
+
+}  // namespace
+
+std::optional<Failure> AddCopiedStreams(const AVFormatContext* from, int videoIndex,
+                                        AVFormatContext* to, const std::string& name,
+                                        const std::string& container, std::vector<int>* streamMap,
+                                        std::vector<std::string>* notices) {
   const AVOutputFormat* format = to->oformat;
   for (unsigned i = 0; i < from->nb_streams; ++i) {
     const AVStream* stream = from->streams[i];
@@ -105,17 +146,8 @@ bool AddCopiedStreams(const AVFormatContext* from, int videoIndex, AVFormatConte
     const AVCodecParameters* parameters = stream->codecpar;
     if (parameters->codec_type == AVMEDIA_TYPE_UNKNOWN) continue;
     if (parameters->codec_id == AV_CODEC_ID_NONE) {
-      // A track libavformat reads but no muxer writes, such as a QuickTime
-      // timecode track. The QuickTime muxers write the timecode again from
-      // the tag it leaves on the streams.
-      if (parameters->codec_type == AVMEDIA_TYPE_DATA &&
-          !(WritesTimecodeTrack(format) &&
-            av_dict_get(stream->metadata, "timecode", nullptr, 0) != nullptr)) {
-        char fourcc[AV_FOURCC_MAX_STRING_SIZE] = {};
-        av_fourcc_make_string(fourcc, parameters->codec_tag);
-        notices->push_back(name + ": " + container + " cannot hold the " + Printable(fourcc) +
-                           " data of stream " + std::to_string(i) + "; left out");
-      }
+      std::string notice = UnwrittenTrackNotice(stream, i, format, name, container);
+      if (!notice.empty()) notices->push_back(std::move(notice));
       continue;
     }
     const bool holds = Holds(format, parameters, stream->metadata);
@@ -127,30 +159,14 @@ bool AddCopiedStreams(const AVFormatContext* from, int videoIndex, AVFormatConte
       const AVOutputFormat* matroska = av_guess_format("matroska", nullptr, nullptr);
       const bool mkvHolds = matroska != nullptr && matroska != format &&
                             Holds(matroska, parameters, stream->metadata);
-      *error = CannotHoldText(parameters, i, name, container) + (mkvHolds ? "; use .mkv" : "");
-      return false;
+      return Failed(CannotHoldText(parameters, i, name, container) +
+                    (mkvHolds ? "; use .mkv" : ""));
     }
-    AVStream* copy = avformat_new_stream(to, nullptr);
-    if (copy == nullptr || avcodec_parameters_copy(copy->codecpar, parameters) < 0) {
-      *error = name + ": out of memory";
-      return false;
-    }
-    copy->codecpar->codec_tag = 0;
-    copy->time_base = stream->time_base;
-    copy->disposition = stream->disposition;
-    copy->sample_aspect_ratio = stream->sample_aspect_ratio;
-    copy->avg_frame_rate = stream->avg_frame_rate;
-    copy->r_frame_rate = stream->r_frame_rate;
-    // An attachment has no packets: its file is the extradata, named by
-    // the filename and mimetype tags copied here.
-    av_dict_copy(&copy->metadata, stream->metadata, 0);
-    if (!CopySideData(stream, copy, false)) {
-      *error = name + ": out of memory";
-      return false;
-    }
+    const AVStream* copy = CopyStream(stream, to);
+    if (copy == nullptr) return OutOfMemory(name);
     (*streamMap)[i] = copy->index;
   }
-  return true;
+  return std::nullopt;
 }
 
 std::string RefusedStreamText(const AVFormatContext* from, int videoIndex,

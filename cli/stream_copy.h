@@ -3,12 +3,15 @@
 // their side data, and the file's chapters.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
+
+#include "failure.h"
 
 namespace vasquil_cli {
 
@@ -26,12 +29,12 @@ bool CopyChapters(const AVFormatContext* from, AVFormatContext* to);
 // `streamMap` (input stream -> output stream, or -1). A data stream that the
 // container cannot hold (a chapter text track, a timecode track) is left out
 // with a line in `notices`: its chapters are the file's, copied with them.
-// False, with `error`, when another stream cannot be held. `name` and
-// `container` are the output's, for the lines.
-bool AddCopiedStreams(const AVFormatContext* from, int videoIndex, AVFormatContext* to,
-                      const std::string& name, const std::string& container,
-                      std::vector<int>* streamMap, std::vector<std::string>* notices,
-                      std::string* error);
+// A failure when another stream cannot be held. `name` and `container` are
+// the output's, for the lines.
+std::optional<Failure> AddCopiedStreams(const AVFormatContext* from, int videoIndex,
+                                        AVFormatContext* to, const std::string& name,
+                                        const std::string& container, std::vector<int>* streamMap,
+                                        std::vector<std::string>* notices);
 
 // After the muxer refused the header: the line that names the copied stream
 // it refuses, from the muxer's own words in `logged`; empty when none does.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,13 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = file->Write(data + 1, size - 1, kNames[(choice & 0x7F) % kNameCount]);
   const bool keepGoing = (choice & 0x80) != 0;
 
-  std::string error;
-  auto input =
-      vasquil_cli::MediaInput::Open(path, keepGoing, kLargestFrame, kLargestFrame * 8, &error);
-  if (!input) {
-    Require(!error.empty(), "a refusal without a reason");
+  auto opened = vasquil_cli::MediaInput::Open(path, keepGoing, kLargestFrame, kLargestFrame * 8);
+  if (!opened) {
+    Require(!opened.failure().text.empty(), "a refusal without a reason");
     return 0;
   }
+  const std::unique_ptr<vasquil_cli::MediaInput> input = opened.take();
 
   vasquil_cli::Frame frame(av_frame_alloc());
   std::vector<vasquil_cli::Packet> others;
@@ -114,12 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> rows;
   for (int i = 0; i < kMostFrames; ++i) {
     others.clear();
-    const auto step = input->Next(frame.get(), &others, &error);
-    if (step == vasquil_cli::MediaInput::Step::kFailed) {
-      Require(!error.empty(), "a failure without a reason");
+    const auto step = input->Next(frame.get(), &others);
+    if (!step) {
+      Require(!step.failure().text.empty(), "a failure without a reason");
       break;
     }
-    if (step == vasquil_cli::MediaInput::Step::kEnd) break;
+    if (*step == vasquil_cli::MediaInput::Step::kEnd) break;
     Require(vasquil_cli::FitsInFrame(frame->width, frame->height), "a frame too large to clean");
     if (int64_t{frame->width} * frame->height <= kLargestConverted) {
       const ptrdiff_t stride = ptrdiff_t{frame->width} * 4;

@@ -66,13 +66,11 @@ TEST(BatchRun, MoreThanTwoNamesEndWithTheFolder) {
       {{"vasquil", "a.jpg", "b.jpg"}, {"a.jpg"}, ""},
   };
   for (const Case& c : cases) {
-    vasquil_cli::CommandLine commandLine;
-    std::string error;
-    ASSERT_TRUE(ParseCommandLine(static_cast<int>(c.arguments.size()), c.arguments.data(),
-                                 &commandLine, &error))
-        << error;
-    EXPECT_EQ(commandLine.inputs, c.inputs);
-    EXPECT_EQ(commandLine.outputDir, c.folder);
+    const auto commandLine =
+        vasquil_cli::ParseCommandLine(static_cast<int>(c.arguments.size()), c.arguments.data());
+    ASSERT_TRUE(commandLine) << commandLine.failure().text;
+    EXPECT_EQ(commandLine->inputs, c.inputs);
+    EXPECT_EQ(commandLine->outputDir, c.folder);
   }
 }
 

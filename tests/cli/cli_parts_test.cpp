@@ -34,11 +34,10 @@ TEST(ScriptCall, TakesTheCallAndTheSavedScriptLine) {
       {"Reset()", "Reset", {}},
   };
   for (const Case& c : cases) {
-    ScriptCall call;
-    std::string error;
-    ASSERT_TRUE(ParseScriptCall(c.text, &call, &error)) << c.text << ": " << error;
-    EXPECT_EQ(call.method, c.method) << c.text;
-    EXPECT_EQ(call.arguments, c.arguments) << c.text;
+    const auto call = ParseScriptCall(c.text);
+    ASSERT_TRUE(call) << c.text << ": " << call.failure().text;
+    EXPECT_EQ(call->method, c.method) << c.text;
+    EXPECT_EQ(call->arguments, c.arguments) << c.text;
   }
 }
 
@@ -55,10 +54,9 @@ TEST(ScriptCall, SaysWhereAMalformedCallGoesWrong) {
       {"Config(1, 2);;", "unexpected text after the call at column 14"},
   };
   for (const auto& [text, message] : cases) {
-    ScriptCall call;
-    std::string error;
-    EXPECT_FALSE(ParseScriptCall(text, &call, &error)) << text;
-    EXPECT_EQ(error, message) << text;
+    const auto call = ParseScriptCall(text);
+    ASSERT_FALSE(call) << text;
+    EXPECT_EQ(call.failure().text, message) << text;
   }
 }
 
@@ -77,7 +75,8 @@ TEST(OrderedWorkers, EveryFrameOnceByOneWorkerAndOutInOrder) {
       vasquil_cli::FrameSteps steps;
       steps.read = [&](vasquil_cli::FrameSlot& slot) {
         if (read == kFrames) return false;
-        slot.source.assign(1, static_cast<uint8_t>(read++));
+        // The frame's number stands for its pixels; cleaning adds one.
+        slot.blended = read++;
         return true;
       };
       steps.clean = [&](unsigned worker, vasquil_cli::FrameSlot& slot) {
@@ -85,7 +84,7 @@ TEST(OrderedWorkers, EveryFrameOnceByOneWorkerAndOutInOrder) {
         // Uneven work, so later frames often finish first.
         volatile uint64_t spin = 0;
         for (int i = 0; i < (slot.index % 7) * 2000; ++i) spin = spin + static_cast<uint64_t>(i);
-        slot.cleaned.assign(1, static_cast<uint8_t>(slot.source[0] + 1));
+        slot.blended += 1;
         {
           std::lock_guard lock(seenMutex);
           workersSeen.insert(worker);
@@ -93,7 +92,7 @@ TEST(OrderedWorkers, EveryFrameOnceByOneWorkerAndOutInOrder) {
         --busy[worker];
       };
       steps.write = [&](vasquil_cli::FrameSlot& slot) {
-        EXPECT_EQ(slot.cleaned[0], static_cast<uint8_t>(slot.index + 1));
+        EXPECT_EQ(slot.blended, slot.index + 1);
         written.push_back(slot.index);
         return true;
       };

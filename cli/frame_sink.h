@@ -1,0 +1,49 @@
+// Where cleaned frames go: each output of a run is a sink with this one
+// interface. A sink makes what it needs of a cleaned frame on the worker
+// that cleaned it, writes it in frame order on the writer's thread, and
+// completes its file after the last frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "failure.h"
+#include "frame_slot.h"
+
+namespace vasquil_cli {
+
+// A cleaned frame as its worker hands it to the sinks.
+struct CleanedFrame {
+  int64_t index = 0;
+  const AVFrame* decoded = nullptr;
+  // The module's source and cleaned rows, top first, `stride` bytes apart.
+  const uint8_t* sourceRows = nullptr;
+  const uint8_t* cleanedRows = nullptr;
+  ptrdiff_t stride = 0;
+  const uint8_t* alpha = nullptr;  // the input's, a byte a pixel; null when opaque
+  int64_t blended = 0;
+  int64_t pts = 0;  // the output's, in the input stream's time base
+};
+
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+
+  // On worker `worker` (never two frames at once for one worker): what
+  // this output makes of the frame, into `made`.
+  virtual std::optional<Failure> Make(unsigned worker, const CleanedFrame& frame,
+                                      SinkFrame& made) = 0;
+  // In frame order, on the writer's thread.
+  virtual std::optional<Failure> Write(const FrameSlot& slot, SinkFrame& made) = 0;
+  // After the last frame; `tail` holds the packets read after it.
+  virtual std::optional<Failure> Finish(const std::vector<Packet>& tail) = 0;
+};
+
+// The line for a frame that cannot be converted for `name` (an input or
+// an output) to or from the module's rows.
+Failure CannotConvert(const std::string& name, int64_t index, int format);
+
+}  // namespace vasquil_cli

@@ -1,0 +1,54 @@
+#include "picture_sink.h"
+
+#include "frame_layout.h"
+#include "media_output.h"
+#include "picture_metadata.h"
+#include "printable_text.h"
+
+namespace vasquil_cli {
+
+PictureSink::PictureSink(const CommandLine& commandLine, const PendingOutput& output, int width,
+                         int height, RunResult* result)
+    : input_(commandLine.input),
+      target_(commandLine.output),
+      temporary_(output.temporary()),
+      width_(width),
+      height_(height),
+      result_(result) {}
+
+std::optional<Failure> PictureSink::Write(const FrameSlot& slot, SinkFrame&) {
+  if (slot.index != 0) return std::nullopt;
+  if (!decoded_ || av_frame_ref(decoded_.get(), slot.decoded.get()) < 0) {
+    return OutOfMemory(Printable(target_));
+  }
+  rows_ = slot.cleanedRows;
+  blended_ = slot.blended;
+  alphaUsed_ = slot.alphaUsed;
+  return std::nullopt;
+}
+
+std::optional<Failure> PictureSink::Finish(const std::vector<Packet>&) {
+  PictureSource picture;
+  picture.decoded = decoded_.get();
+  picture.format = static_cast<AVPixelFormat>(decoded_->format);
+  picture.tags = ColourTags::Of(decoded_.get());
+  picture.rows = rows_;
+  picture.stride = TopFirstStride(width_);
+  picture.width = width_;
+  picture.height = height_;
+  picture.blended = blended_;
+  picture.alphaUsed = alphaUsed_;
+  bool alphaDropped = false;
+  if (auto failure = WritePicture(temporary_, target_, picture, &alphaDropped)) return failure;
+  const std::string name = Printable(target_);
+  if (alphaDropped) {
+    result_->alphaDropped =
+        name + ": the format has no alpha; written without the input's transparency";
+  }
+  Result<std::string> notice = CopyPictureMetadata(input_, temporary_, target_);
+  if (!notice) return notice.failure();
+  if (!notice->empty()) result_->notices.push_back(*notice);
+  return std::nullopt;
+}
+
+}  // namespace vasquil_cli

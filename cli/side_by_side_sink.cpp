@@ -1,0 +1,88 @@
+#include "side_by_side_sink.h"
+
+#include "output_names.h"
+#include "picture_metadata.h"
+#include "printable_text.h"
+#include "video_sink.h"
+
+namespace vasquil_cli {
+
+Result<std::unique_ptr<SideBySideSink>> SideBySideSink::Open(const CommandLine& commandLine,
+                                                             const PendingOutput& output,
+                                                             const MediaInput& input,
+                                                             unsigned workers) {
+  // No rotation tag is left to turn the upright halves again.
+  const Turn turn = input.isPicture() ? TurnOfOrientation(PictureOrientation(commandLine.input))
+                                      : TurnOfStream(input.videoStream());
+  std::unique_ptr<SideBySideSink> sink(
+      new SideBySideSink(commandLine, output, input, workers, turn));
+  if (IsPictureName(commandLine.sideBySide)) return sink;
+  auto video =
+      VideoOutput::Open(commandLine.sideBySide, output.temporary(), input, sink->combinedWidth_,
+                        EncoderRequestOf(commandLine), true, sink->combinedHeight_, turn.upright());
+  if (!video) return video.failure();
+  sink->video_ = video.take();
+  return sink;
+}
+
+SideBySideSink::SideBySideSink(const CommandLine& commandLine, const PendingOutput& output,
+                               const MediaInput& input, unsigned workers, Turn turn)
+    : target_(commandLine.sideBySide),
+      temporary_(output.temporary()),
+      width_(input.decoder()->width),
+      height_(input.decoder()->height),
+      turn_(turn),
+      combinedWidth_(2 * (turn.sideways() ? height_ : width_)),
+      combinedHeight_(turn.sideways() ? width_ : height_),
+      converters_(workers) {}
+
+std::optional<Failure> SideBySideSink::Make(unsigned worker, const CleanedFrame& frame,
+                                            SinkFrame& made) {
+  // A picture is of the first frame alone.
+  if (!video_ && frame.index != 0) return std::nullopt;
+  const ptrdiff_t stride = ptrdiff_t(combinedWidth_) * 4;
+  made.rows.resize(size_t(stride) * size_t(combinedHeight_));
+  PlaceSideBySide(frame.sourceRows, frame.stride, frame.cleanedRows, frame.stride, frame.alpha,
+                  width_, height_, made.rows.data(), stride, turn_);
+  if (!video_) return std::nullopt;
+  // Without memory for the encoder's frame, the writer says so.
+  made.encoded = video_->NewFrame();
+  if (!made.encoded) return std::nullopt;
+  made.encoded->pts = frame.pts;
+  if (!converters_[worker].FromBgra(made.rows.data(), stride, made.encoded.get())) {
+    return CannotConvert(Printable(target_), frame.index, made.encoded->format);
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> SideBySideSink::Write(const FrameSlot& slot, SinkFrame& made) {
+  if (video_) {
+    if (auto failure = video_->WritePackets(slot.others)) return failure;
+    return video_->WriteFrame(made.encoded);
+  }
+  if (slot.index == 0) {
+    // The rows move out of the slot, which gets fresh ones should another
+    // frame come.
+    rows_ = std::move(made.rows);
+    format_ = static_cast<AVPixelFormat>(slot.decoded->format);
+    tags_ = ColourTags::Of(slot.decoded.get());
+    alphaUsed_ = slot.alphaUsed;
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> SideBySideSink::Finish(const std::vector<Packet>& tail) {
+  if (video_) return video_->Finish(tail);
+  PictureSource picture;
+  picture.format = format_;
+  picture.tags = tags_;
+  picture.alphaUsed = alphaUsed_;
+  picture.rows = rows_.data();
+  picture.stride = ptrdiff_t(combinedWidth_) * 4;
+  picture.width = combinedWidth_;
+  picture.height = combinedHeight_;
+  bool alphaDropped = false;
+  return WritePicture(temporary_, target_, picture, &alphaDropped);
+}
+
+}  // namespace vasquil_cli

@@ -1,0 +1,53 @@
+// The side-by-side output: the input and the cleaned frame next to each
+// other, both turned upright as a viewer would turn the whole, written as a
+// video of every frame or as a picture of the first.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "frame_sink.h"
+#include "media_output.h"
+#include "pending_output.h"
+#include "pixel_conversion.h"
+#include "side_by_side.h"
+
+namespace vasquil_cli {
+
+class SideBySideSink : public FrameSink {
+ public:
+  // Into `output`'s temporary file, for `workers` workers: a picture when
+  // --side-by-side names one, else a video.
+  static Result<std::unique_ptr<SideBySideSink>> Open(const CommandLine& commandLine,
+                                                      const PendingOutput& output,
+                                                      const MediaInput& input, unsigned workers);
+
+  std::optional<Failure> Make(unsigned worker, const CleanedFrame& frame, SinkFrame& made) override;
+  std::optional<Failure> Write(const FrameSlot& slot, SinkFrame& made) override;
+  std::optional<Failure> Finish(const std::vector<Packet>& tail) override;
+
+ private:
+  SideBySideSink(const CommandLine& commandLine, const PendingOutput& output,
+                 const MediaInput& input, unsigned workers, Turn turn);
+
+  const std::string target_;
+  const std::string temporary_;
+  const int width_;  // the input's
+  const int height_;
+  const Turn turn_;
+  // Both halves, turned: twice the width, or twice the height when sideways.
+  const int combinedWidth_;
+  const int combinedHeight_;
+  std::unique_ptr<VideoOutput> video_;      // null for a picture
+  std::vector<PixelConverter> converters_;  // one a worker, for the video
+  // For a picture: the first frame's combined rows, and what of the input
+  // its encoder follows.
+  std::vector<uint8_t> rows_;
+  AVPixelFormat format_ = AV_PIX_FMT_NONE;
+  ColourTags tags_;
+  bool alphaUsed_ = false;
+};
+
+}  // namespace vasquil_cli

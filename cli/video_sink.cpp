@@ -1,0 +1,55 @@
+#include "video_sink.h"
+
+#include "printable_text.h"
+
+namespace vasquil_cli {
+
+EncoderRequest EncoderRequestOf(const CommandLine& commandLine) {
+  return {commandLine.videoCodec, commandLine.quality, commandLine.lossless,
+          commandLine.encoderOptions};
+}
+
+Result<std::unique_ptr<VideoSink>> VideoSink::Open(const CommandLine& commandLine,
+                                                   const PendingOutput& output,
+                                                   const MediaInput& input, unsigned workers,
+                                                   RunResult* result) {
+  auto video = VideoOutput::Open(commandLine.output, output.temporary(), input,
+                                 input.decoder()->width, EncoderRequestOf(commandLine), true);
+  if (!video) return video.failure();
+  result->notices = (*video)->notices();
+  return std::unique_ptr<VideoSink>(
+      new VideoSink(video.take(), Printable(commandLine.output), workers, result));
+}
+
+VideoSink::VideoSink(std::unique_ptr<VideoOutput> video, std::string name, unsigned workers,
+                     RunResult* result)
+    : video_(std::move(video)), name_(std::move(name)), writers_(workers), result_(result) {}
+
+std::optional<Failure> VideoSink::Make(unsigned worker, const CleanedFrame& frame,
+                                       SinkFrame& made) {
+  // The encoder's frame is filled straight from the cleaned rows; without
+  // memory for it, the writer says so.
+  made.encoded = video_->NewFrame();
+  if (!made.encoded) return std::nullopt;
+  AVFrame* out = made.encoded.get();
+  out->pts = frame.pts;
+  if (!writers_[worker].Fill(frame.decoded, frame.cleanedRows, frame.stride, frame.blended, out)) {
+    return CannotConvert(name_, frame.index, out->format);
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> VideoSink::Write(const FrameSlot& slot, SinkFrame& made) {
+  if (auto failure = video_->WritePackets(slot.others)) return failure;
+  if (video_->dropsAlpha() && slot.alphaUsed && result_->alphaDropped.empty()) {
+    result_->alphaDropped = name_ + ": the " + video_->encoderName() +
+                            " encoder has no alpha; written without the input's transparency";
+  }
+  return video_->WriteFrame(made.encoded);
+}
+
+std::optional<Failure> VideoSink::Finish(const std::vector<Packet>& tail) {
+  return video_->Finish(tail);
+}
+
+}  // namespace vasquil_cli

@@ -1,0 +1,44 @@
+// The output as a video: each cleaned frame encoded into the container, the
+// input's kept pixels as they were, with the other streams copied beside it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "frame_sink.h"
+#include "kept_pixels.h"
+#include "media_output.h"
+#include "pending_output.h"
+#include "run_result.h"
+
+namespace vasquil_cli {
+
+class VideoSink : public FrameSink {
+ public:
+  // Into `output`'s temporary file, for `workers` workers; the output's
+  // lines go to `result`.
+  static Result<std::unique_ptr<VideoSink>> Open(const CommandLine& commandLine,
+                                                 const PendingOutput& output,
+                                                 const MediaInput& input, unsigned workers,
+                                                 RunResult* result);
+
+  std::optional<Failure> Make(unsigned worker, const CleanedFrame& frame, SinkFrame& made) override;
+  std::optional<Failure> Write(const FrameSlot& slot, SinkFrame& made) override;
+  std::optional<Failure> Finish(const std::vector<Packet>& tail) override;
+
+ private:
+  VideoSink(std::unique_ptr<VideoOutput> video, std::string name, unsigned workers,
+            RunResult* result);
+
+  std::unique_ptr<VideoOutput> video_;
+  std::string name_;
+  std::vector<KeptPixelWriter> writers_;  // one a worker
+  RunResult* result_;
+};
+
+// What the command line asks of a video's encoder.
+EncoderRequest EncoderRequestOf(const CommandLine& commandLine);
+
+}  // namespace vasquil_cli
