@@ -66,9 +66,11 @@ Result<Sinks> OpenSinks(const CommandLine& commandLine, const MediaInput& input,
 // sinks.
 class Stages {
  public:
-  Stages(const CommandLine& commandLine, const FrameReader& reader,
+  Stages(const CommandLine& commandLine, const MediaInput& input, const FrameReader& reader,
          std::vector<FrameCleaner>& cleaners, Sinks& sinks, RunResult* result)
       : inputName_(Printable(commandLine.input)),
+        width_(input.decoder()->width),
+        height_(input.decoder()->height),
         reader_(reader),
         cleaners_(cleaners),
         tools_(cleaners.size()),
@@ -81,7 +83,7 @@ class Stages {
     Tools& own = tools_[worker];
     const AVFrame* decoded = slot.decoded.get();
     FrameCleaner& cleaner = cleaners_[worker];
-    uint8_t* rows = cleaner.SourceRows(decoded->width, decoded->height);
+    uint8_t* rows = cleaner.SourceRows(width_, height_);
     const ptrdiff_t stride = cleaner.rowStride();
     slot.failure.reset();
     if (!own.toRows.ToModuleRows(decoded, rows, stride, &own.alpha)) {
@@ -111,7 +113,7 @@ class Stages {
       if (failure_) return false;
     }
     result_->blended += slot.blended;
-    result_->pixels += int64_t{slot.decoded->width} * slot.decoded->height;
+    result_->pixels += int64_t{width_} * height_;
     av_frame_unref(slot.decoded.get());
     slot.others.clear();
     ++result_->frames;
@@ -129,6 +131,8 @@ class Stages {
   };
 
   const std::string inputName_;
+  const int width_;  // every frame's, as the reader checks
+  const int height_;
   const FrameReader& reader_;
   std::vector<FrameCleaner>& cleaners_;
   std::vector<Tools> tools_;
@@ -142,7 +146,7 @@ class Stages {
 std::optional<Failure> RunStages(const CommandLine& commandLine, const MediaInput& input,
                                  FrameReader& reader, std::vector<FrameCleaner>& cleaners,
                                  Sinks& sinks, RunResult* result) {
-  Stages stages(commandLine, reader, cleaners, sinks, result);
+  Stages stages(commandLine, input, reader, cleaners, sinks, result);
   const bool showProgress = !input.isPicture();
   ProgressLine progress(stderr, IsPictureName(commandLine.output) ? 0 : reader.FrameCount());
   FrameSteps steps;

@@ -40,155 +40,195 @@ size_t SlotsInFlight(unsigned workers) {
   return size_t{workers} * 2 + 2;
 }
 
-bool RunInOrder(unsigned workers, const FrameSteps& steps, WorkerUse use, unsigned* workersUsed) {
-  workers = std::max(workers, 1u);
-  std::vector<FrameSlot> slots(SlotsInFlight(workers));
-  std::vector<bool> cleaned(slots.size(), false);
-  std::deque<size_t> waiting;  // read, not yet taken by a worker
-  std::deque<size_t> order;    // read and not yet written, in frame order
-  std::vector<size_t> freeSlots;
-  for (size_t i = slots.size(); i-- > 0;) freeSlots.push_back(i);
-  std::mutex mutex;
-  // One condition for each kind of waiter, so that an event wakes only the
-  // thread that can act on it.
-  std::condition_variable workReady, frameCleaned, slotFreed;
-  bool readingEnded = false;
-  bool writeFailed = false;
-  // Workers 0 to active - 1 clean; the slots in use stay within what they
-  // need. Both follow the pace, under the mutex.
-  WorkerPace pace;
-  unsigned active = use == WorkerUse::kAll ? workers : pace.Needed(workers);
-  unsigned mostActive = active;
-  size_t inUse = 0;
-  unsigned writtenAtThisCount = 0;
-  const auto followPace = [&] {
-    if (use == WorkerUse::kAll) return;
-    const unsigned needed = pace.Needed(workers);
-    if (needed < active) {
-      active = needed;
-      writtenAtThisCount = 0;
-    } else if (needed > active && writtenAtThisCount >= 2 * active) {
+namespace {
+
+// One run's slots and queues, shared by its threads under one mutex.
+class OrderedRun {
+ public:
+  OrderedRun(unsigned workers, const FrameSteps& steps, WorkerUse use)
+      : workers_(workers),
+        steps_(steps),
+        use_(use),
+        slots_(SlotsInFlight(workers)),
+        cleaned_(slots_.size(), false),
+        active_(use == WorkerUse::kAll ? workers : pace_.Needed(workers)),
+        mostActive_(active_) {
+    for (size_t i = slots_.size(); i-- > 0;) freeSlots_.push_back(i);
+  }
+
+  // Returns false when a write failed; sets `mostActive` to the most
+  // workers that cleaned at once.
+  bool Run(unsigned* mostActive) {
+    std::vector<std::thread> threads;
+    for (unsigned worker = 0; worker < workers_; ++worker) {
+      threads.emplace_back([this, worker] { Clean(worker); });
+    }
+    std::thread writer([this] { Write(); });
+    Read();
+    {
+      std::lock_guard lock(mutex_);
+      readingEnded_ = true;
+      // After a failed write nothing more is written: drop what is left so
+      // the writer does not wait for it.
+      if (writeFailed_) order_.clear();
+    }
+    workReady_.notify_all();
+    frameCleaned_.notify_one();
+    writer.join();
+    for (std::thread& thread : threads) thread.join();
+    std::lock_guard lock(mutex_);
+    *mostActive = mostActive_;
+    return !writeFailed_;
+  }
+
+ private:
+  // Under the mutex: workers 0 to active_ - 1 clean, and the slots in use
+  // stay within what they need; both follow the pace.
+  void FollowPace() {
+    if (use_ == WorkerUse::kAll) return;
+    const unsigned needed = pace_.Needed(workers_);
+    if (needed < active_) {
+      active_ = needed;
+      writtenAtThisCount_ = 0;
+    } else if (needed > active_ && writtenAtThisCount_ >= 2 * active_) {
       // One more worker at a time, once the workers in use have each
       // written two frames or so: a worker's first frames, which fault in
       // its buffers, take longer than the rest, and an encoder takes its
       // first frames faster than the rest, until its look-ahead is full.
-      ++active;
-      writtenAtThisCount = 0;
-      workReady.notify_all();
+      ++active_;
+      writtenAtThisCount_ = 0;
+      workReady_.notify_all();
     }
-    mostActive = std::max(mostActive, active);
-  };
-
-  std::vector<std::thread> threads;
-  for (unsigned worker = 0; worker < workers; ++worker) {
-    threads.emplace_back([&, worker] {
-      for (;;) {
-        size_t slot;
-        {
-          std::unique_lock lock(mutex);
-          workReady.wait(lock, [&] {
-            return writeFailed || readingEnded || (worker < active && !waiting.empty());
-          });
-          // Once reading ends, the workers still in use finish what is left.
-          if (writeFailed || waiting.empty() || worker >= active) return;
-          slot = waiting.front();
-          waiting.pop_front();
-        }
-        const double start = ThreadSeconds();
-        steps.clean(worker, slots[slot]);
-        const double seconds = ThreadSeconds() - start;
-        {
-          std::lock_guard lock(mutex);
-          cleaned[slot] = true;
-          pace.Clean(seconds);
-          followPace();
-        }
-        frameCleaned.notify_one();
-      }
-    });
+    mostActive_ = std::max(mostActive_, active_);
   }
 
-  std::thread writer([&] {
+  // The calling thread reads frames into free slots until the input ends
+  // or a write fails.
+  void Read() {
+    for (int64_t next = 0;; ++next) {
+      size_t slot;
+      {
+        std::unique_lock lock(mutex_);
+        slotFreed_.wait(lock, [&] { return writeFailed_ || inUse_ < SlotsInFlight(active_); });
+        if (writeFailed_) return;
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        ++inUse_;
+      }
+      slots_[slot].index = next;
+      const auto start = std::chrono::steady_clock::now();
+      const bool read = steps_.read(slots_[slot]);
+      const double seconds = SecondsSince(start);
+      {
+        std::lock_guard lock(mutex_);
+        if (read) {
+          cleaned_[slot] = false;
+          waiting_.push_back(slot);
+          order_.push_back(slot);
+          pace_.Read(seconds);
+          FollowPace();
+        } else {
+          freeSlots_.push_back(slot);
+          --inUse_;
+        }
+      }
+      if (!read) return;
+      workReady_.notify_all();
+    }
+  }
+
+  void Clean(unsigned worker) {
     for (;;) {
       size_t slot;
       {
-        std::unique_lock lock(mutex);
-        frameCleaned.wait(lock, [&] {
-          return (!order.empty() && cleaned[order.front()]) || (readingEnded && order.empty());
+        std::unique_lock lock(mutex_);
+        workReady_.wait(lock, [&] {
+          return writeFailed_ || readingEnded_ || (worker < active_ && !waiting_.empty());
         });
-        if (order.empty()) return;
-        slot = order.front();
-        order.pop_front();
+        // Once reading ends, the workers still in use finish what is left.
+        if (writeFailed_ || waiting_.empty() || worker >= active_) return;
+        slot = waiting_.front();
+        waiting_.pop_front();
+      }
+      const double start = ThreadSeconds();
+      steps_.clean(worker, slots_[slot]);
+      const double seconds = ThreadSeconds() - start;
+      {
+        std::lock_guard lock(mutex_);
+        cleaned_[slot] = true;
+        pace_.Clean(seconds);
+        FollowPace();
+      }
+      frameCleaned_.notify_one();
+    }
+  }
+
+  // On a thread of its own: hands the cleaned frames on in order and frees
+  // their slots.
+  void Write() {
+    for (;;) {
+      size_t slot;
+      {
+        std::unique_lock lock(mutex_);
+        frameCleaned_.wait(lock, [&] {
+          return (!order_.empty() && cleaned_[order_.front()]) || (readingEnded_ && order_.empty());
+        });
+        if (order_.empty()) return;
+        slot = order_.front();
+        order_.pop_front();
       }
       const auto start = std::chrono::steady_clock::now();
-      const bool ok = steps.write(slots[slot]);
+      const bool ok = steps_.write(slots_[slot]);
       const double seconds = SecondsSince(start);
       {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(mutex_);
         if (ok) {
-          freeSlots.push_back(slot);
-          --inUse;
-          ++writtenAtThisCount;
-          pace.Write(seconds);
-          followPace();
+          freeSlots_.push_back(slot);
+          --inUse_;
+          ++writtenAtThisCount_;
+          pace_.Write(seconds);
+          FollowPace();
         } else {
-          writeFailed = true;
+          writeFailed_ = true;
         }
       }
       if (!ok) {
-        workReady.notify_all();
-        slotFreed.notify_one();
+        workReady_.notify_all();
+        slotFreed_.notify_one();
         return;
       }
-      slotFreed.notify_one();
+      slotFreed_.notify_one();
     }
-  });
-
-  for (int64_t next = 0;; ++next) {
-    size_t slot;
-    {
-      std::unique_lock lock(mutex);
-      slotFreed.wait(lock, [&] { return writeFailed || inUse < SlotsInFlight(active); });
-      if (writeFailed) break;
-      slot = freeSlots.back();
-      freeSlots.pop_back();
-      ++inUse;
-    }
-    slots[slot].index = next;
-    const auto start = std::chrono::steady_clock::now();
-    const bool read = steps.read(slots[slot]);
-    const double seconds = SecondsSince(start);
-    {
-      std::lock_guard lock(mutex);
-      if (read) {
-        cleaned[slot] = false;
-        waiting.push_back(slot);
-        order.push_back(slot);
-        pace.Read(seconds);
-        followPace();
-      } else {
-        freeSlots.push_back(slot);
-        --inUse;
-      }
-    }
-    if (!read) break;
-    workReady.notify_all();
   }
 
-  {
-    std::lock_guard lock(mutex);
-    readingEnded = true;
-    // After a failed write nothing more is written: drop what is left so
-    // the writer does not wait for it.
-    if (writeFailed) order.clear();
-  }
-  workReady.notify_all();
-  frameCleaned.notify_one();
-  writer.join();
-  for (std::thread& thread : threads) thread.join();
-  std::lock_guard lock(mutex);
+  const unsigned workers_;
+  const FrameSteps& steps_;
+  const WorkerUse use_;
+  std::vector<FrameSlot> slots_;
+  std::vector<bool> cleaned_;
+  std::deque<size_t> waiting_;  // read, not yet taken by a worker
+  std::deque<size_t> order_;    // read and not yet written, in frame order
+  std::vector<size_t> freeSlots_;
+  std::mutex mutex_;
+  // One condition for each kind of waiter, so that an event wakes only the
+  // thread that can act on it.
+  std::condition_variable workReady_, frameCleaned_, slotFreed_;
+  bool readingEnded_ = false;
+  bool writeFailed_ = false;
+  WorkerPace pace_;
+  unsigned active_;
+  unsigned mostActive_;
+  size_t inUse_ = 0;
+  unsigned writtenAtThisCount_ = 0;
+};
+
+}  // namespace
+
+bool RunInOrder(unsigned workers, const FrameSteps& steps, WorkerUse use, unsigned* workersUsed) {
+  unsigned mostActive = 0;
+  const bool wroteAll = OrderedRun(std::max(workers, 1u), steps, use).Run(&mostActive);
   if (workersUsed != nullptr) *workersUsed = mostActive;
-  return !writeFailed;
+  return wroteAll;
 }
 
 }  // namespace vasquil_cli

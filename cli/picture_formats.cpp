@@ -8,23 +8,25 @@ namespace vasquil_cli {
 
 const std::vector<PictureFormat>& PictureFormats() {
   // WebP is written lossless: the cleaned picture is not to be spoilt again.
+  // clang-format off
   static const std::vector<PictureFormat> kFormats = {
-      {{".png"}, "PNG", AV_CODEC_ID_PNG, nullptr, "", true, 16, true, true, true, true},
-      {{".bmp"}, "BMP", AV_CODEC_ID_BMP, nullptr, "", true, 8, false, false, false, false},
-      {{".tif", ".tiff"}, "TIFF", AV_CODEC_ID_TIFF, nullptr, "", true, 16, true, true, true, true},
-      {{".webp"},
-       "WebP",
-       AV_CODEC_ID_WEBP,
-       "libwebp",
-       "lossless",
-       true,
-       8,
-       true,
-       true,
-       false,
-       true},
-      {{".jpg", ".jpeg"}, "JPEG", AV_CODEC_ID_MJPEG, nullptr, "", false, 8, true, true, true, true},
+      {.extensions = {".png"}, .label = "PNG", .codec = AV_CODEC_ID_PNG,
+       .keepsAlpha = true, .mostBits = 16,
+       .holdsExif = true, .holdsXmp = true, .holdsIptc = true, .holdsIcc = true},
+      {.extensions = {".bmp"}, .label = "BMP", .codec = AV_CODEC_ID_BMP,
+       .keepsAlpha = true, .mostBits = 8},
+      {.extensions = {".tif", ".tiff"}, .label = "TIFF", .codec = AV_CODEC_ID_TIFF,
+       .keepsAlpha = true, .mostBits = 16,
+       .holdsExif = true, .holdsXmp = true, .holdsIptc = true, .holdsIcc = true},
+      {.extensions = {".webp"}, .label = "WebP", .codec = AV_CODEC_ID_WEBP,
+       .encoderName = "libwebp", .note = "lossless",
+       .keepsAlpha = true, .mostBits = 8,
+       .holdsExif = true, .holdsXmp = true, .holdsIcc = true},
+      {.extensions = {".jpg", ".jpeg"}, .label = "JPEG", .codec = AV_CODEC_ID_MJPEG,
+       .mostBits = 8,
+       .holdsExif = true, .holdsXmp = true, .holdsIptc = true, .holdsIcc = true},
   };
+  // clang-format on
   return kFormats;
 }
 

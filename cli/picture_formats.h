@@ -14,18 +14,18 @@ namespace vasquil_cli {
 
 struct PictureFormat {
   std::vector<const char*> extensions;  // lower case, the usual one first
-  const char* label;                    // as users call it: "PNG"
-  AVCodecID codec;
+  const char* label = "";               // as users call it: "PNG"
+  AVCodecID codec = AV_CODEC_ID_NONE;
   // The encoder by name where it is not libavcodec's own for `codec`.
-  const char* encoderName;
-  const char* note;  // said after the extension in the help text, or ""
-  bool keepsAlpha;
-  int mostBits;  // bits per channel the format keeps
+  const char* encoderName = nullptr;
+  const char* note = "";  // said after the extension in the help text
+  bool keepsAlpha = false;
+  int mostBits = 8;  // bits per channel the format keeps
   // The metadata the format holds, as the tool copies it.
-  bool holdsExif;
-  bool holdsXmp;
-  bool holdsIptc;
-  bool holdsIcc;
+  bool holdsExif = false;
+  bool holdsXmp = false;
+  bool holdsIptc = false;
+  bool holdsIcc = false;
 };
 
 const std::vector<PictureFormat>& PictureFormats();

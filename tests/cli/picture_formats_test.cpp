@@ -1,0 +1,134 @@
+// The table of picture formats held to what the written files are: each
+// format's encoder, alpha, bits and metadata as ffprobe and Exiv2 read them
+// back from what the program wrote, and the manual page's list of formats.
+#include "picture_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "program_under_test.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace {
+
+using vasquil_cli::PictureFormat;
+using vasquil_cli::PictureFormats;
+using vasquil_test::Ffmpeg;
+using vasquil_test::FreshFolder;
+using vasquil_test::NoisyTestPicture;
+using vasquil_test::ReadBytes;
+using vasquil_test::RunVasquil;
+using vasquil_test::WritePictureFile;
+
+constexpr char kProfile[] = "/usr/share/color/icc/sRGB.icc";
+
+std::string Probe(const std::string& path, const std::string& entry) {
+  std::string value = Ffmpeg(
+      {"ffprobe", "-v", "error", "-show_entries", "stream=" + entry, "-of", "csv=p=0", path});
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+int MostBits(const AVPixFmtDescriptor* descriptor) {
+  int bits = 0;
+  for (int i = 0; i < descriptor->nb_components; ++i) {
+    bits = std::max(bits, descriptor->comp[i].depth);
+  }
+  return bits;
+}
+
+// A 16-bit picture with transparency, written in every format: the file is
+// of the table's codec, and keeps alpha and bits as the table says (or the
+// program says that it lost the transparency).
+TEST(PictureFormats, EachFormatKeepsTheAlphaAndBitsItsRowSays) {
+  const std::string folder = FreshFolder("picture-formats");
+  const std::string in = folder + "/deep.png";
+  WritePictureFile(in, NoisyTestPicture(24, 16, true, 7), "rgba64be");
+  for (const PictureFormat& format : PictureFormats()) {
+    for (const char* extension : format.extensions) {
+      SCOPED_TRACE(extension);
+      const std::string out = folder + "/out" + extension;
+      const auto run = RunVasquil({in, out, "-y"});
+      ASSERT_EQ(run.status, 0) << run.errors;
+      EXPECT_EQ(Probe(out, "codec_name"), avcodec_get_name(format.codec));
+      const AVPixFmtDescriptor* written =
+          av_pix_fmt_desc_get(av_get_pix_fmt(Probe(out, "pix_fmt").c_str()));
+      ASSERT_NE(written, nullptr);
+      EXPECT_EQ((written->flags & AV_PIX_FMT_FLAG_ALPHA) != 0, format.keepsAlpha);
+      EXPECT_EQ(MostBits(written), format.mostBits);
+      const bool saysAlphaLost =
+          run.errors.find("written without the input's transparency") != std::string::npos;
+      EXPECT_EQ(saysAlphaLost, !format.keepsAlpha) << run.errors;
+    }
+  }
+}
+
+// A photo with EXIF, XMP, IPTC and an ICC profile, written in every format:
+// what its row says the format holds comes through, and the rest is named
+// in the one line about what was left out.
+TEST(PictureFormats, EachFormatHoldsTheMetadataItsRowSays) {
+  const std::string folder = FreshFolder("picture-formats-metadata");
+  const std::string in = folder + "/photo.jpg";
+  WritePictureFile(in, NoisyTestPicture(16, 16, false, 8), "yuvj444p");
+  Ffmpeg({"exiftool", "-q", "-overwrite_original", "-Model=Pocket X", "-XMP-dc:Title=Harbour",
+          "-IPTC:City=Porto", std::string("-ICC_Profile<=") + kProfile, in});
+  for (const PictureFormat& format : PictureFormats()) {
+    SCOPED_TRACE(format.label);
+    const std::string out = folder + "/out" + format.extensions.front();
+    const auto run = RunVasquil({in, out, "-y"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::pair<bool, const char*> kinds[] = {{format.holdsExif, "EXIF"},
+                                                  {format.holdsXmp, "XMP"},
+                                                  {format.holdsIptc, "IPTC"},
+                                                  {format.holdsIcc, "ICC profile"}};
+    for (const auto& [holds, kind] : kinds) {
+      const std::regex leftOut(std::string("holds no .*\\b") + kind + "\\b.*; left out");
+      EXPECT_EQ(std::regex_search(run.errors, leftOut), !holds) << kind << ": " << run.errors;
+    }
+    if (format.holdsExif) {
+      EXPECT_EQ(Ffmpeg({"exiv2", "-q", "-K", "Exif.Image.Model", "-Pv", out}), "Pocket X\n");
+    }
+    if (format.holdsIcc) {
+      EXPECT_EQ(Ffmpeg({"exiv2", "-pC", out}), ReadBytes(kProfile));
+    }
+  }
+}
+
+// The manual page names exactly the table's extensions as what pictures are
+// written as, with each format's note; the help names each usual one.
+TEST(PictureFormats, TheManualPageAndTheHelpListTheTable) {
+  std::ifstream file(VASQUIL_MANUAL_PAGE_SOURCE);
+  std::stringstream page;
+  page << file.rdbuf();
+  const std::string text = page.str();
+  const size_t from = text.find("written, by the output's extension, as");
+  const size_t to = text.find("A picture's EXIF", from);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  const std::string listed = text.substr(from, to - from);
+  const std::regex extension("(^|[ \"])(\\.[a-z]+)");
+  std::set<std::string> inPage, inTable;
+  for (std::sregex_iterator match(listed.begin(), listed.end(), extension), end; match != end;
+       ++match) {
+    inPage.insert((*match)[2]);
+  }
+  const std::string help = RunVasquil({"--help"}).output;
+  for (const PictureFormat& format : PictureFormats()) {
+    inTable.insert(format.extensions.begin(), format.extensions.end());
+    if (*format.note != '\0') {
+      EXPECT_NE(listed.find(format.note), std::string::npos) << format.label;
+    }
+    const std::regex named(std::string("\\s\\") + format.extensions.front() + "\\b");
+    EXPECT_TRUE(std::regex_search(help, named)) << format.label;
+  }
+  EXPECT_EQ(inPage, inTable);
+}
+
+}  // namespace
