@@ -90,21 +90,17 @@ bool KnownOption(const AVCodec* codec, const std::string& key) {
 
 }  // namespace
 
-const AVCodec* ChooseVideoEncoder(const AVOutputFormat* format, AVCodecID inputCodec,
-                                  const EncoderRequest& request, const std::string& name,
-                                  EncoderRefusal* refusal) {
+Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format, AVCodecID inputCodec,
+                                          const EncoderRequest& request, const std::string& name) {
   if (!request.codecName.empty()) {
     const AVCodec* codec = avcodec_find_encoder_by_name(request.codecName.c_str());
     if (codec == nullptr) {
-      refusal->text = name + ": no encoder named " + Printable(request.codecName) +
-                      " (ffmpeg -encoders lists them)";
-      return nullptr;
+      return Failed(name + ": no encoder named " + Printable(request.codecName) +
+                    " (ffmpeg -encoders lists them)");
     }
     if (request.lossless && codec->type == AVMEDIA_TYPE_VIDEO && !WritesLosslessly(codec)) {
-      *refusal = {"--lossless: the " + std::string(codec->name) +
-                      " encoder cannot write losslessly; give --video-codec ffv1",
-                  true};
-      return nullptr;
+      return BadCommandLine("--lossless: the " + std::string(codec->name) +
+                            " encoder cannot write losslessly; give --video-codec ffv1");
     }
     return codec;
   }
@@ -118,55 +114,62 @@ const AVCodec* ChooseVideoEncoder(const AVOutputFormat* format, AVCodecID inputC
   }
   const AVCodec* usual = avcodec_find_encoder(format->video_codec);
   if (usual == nullptr) {
-    refusal->text = name + ": no video encoder for this container here; give --video-codec";
-  } else if (request.lossless && !WritesLosslessly(usual)) {
-    *refusal = {name + ": no encoder here writes this container losslessly", true};
-    return nullptr;
+    return Failed(name + ": no video encoder for this container here; give --video-codec");
+  }
+  if (request.lossless && !WritesLosslessly(usual)) {
+    return BadCommandLine(name + ": no encoder here writes this container losslessly");
   }
   return usual;
 }
 
-bool SetEncoderOptions(const EncoderRequest& request, AVCodecContext* context,
-                       AVDictionary** options, EncoderRefusal* refusal) {
-  const AVCodec* codec = context->codec;
-  const KnownEncoder* known = Known(codec);
+namespace {
+
+// The quality the request asks for, in the known encoder's own terms; the
+// x265 parameters that carry it go to `x265`.
+void SetQuality(const EncoderRequest& request, const KnownEncoder* known, AVCodecContext* context,
+                AVDictionary** options, std::string* x265) {
   const int quality = request.quality.value_or(kDefaultQuality);
   const std::string crf = std::to_string(quality);
-  std::string x265 = "log-level=error";
-  if (known != nullptr) {
-    switch (known->scale) {
-      case Scale::kCrf:
-        av_dict_set(options, request.lossless ? "qp" : "crf", request.lossless ? "0" : crf.c_str(),
-                    0);
-        break;
-      case Scale::kX265:
-        if (request.lossless)
-          x265 += ":lossless=1";
-        else
-          av_dict_set(options, "crf", crf.c_str(), 0);
-        break;
-      case Scale::kVpx:
-        av_dict_set(options, request.lossless ? "lossless" : "crf",
-                    request.lossless ? "1" : crf.c_str(), 0);
-        context->bit_rate = 0;
-        break;
-      case Scale::kQscaleAsked:
-        if (!request.quality) break;
-        [[fallthrough]];
-      case Scale::kQscale:
-        context->flags |= AV_CODEC_FLAG_QSCALE;
-        context->global_quality = FF_QP2LAMBDA * Quantiser(quality);
-        break;
-      case Scale::kLossless:
-        break;
-    }
+  switch (known->scale) {
+    case Scale::kCrf:
+      av_dict_set(options, request.lossless ? "qp" : "crf", request.lossless ? "0" : crf.c_str(),
+                  0);
+      break;
+    case Scale::kX265:
+      if (request.lossless)
+        *x265 += ":lossless=1";
+      else
+        av_dict_set(options, "crf", crf.c_str(), 0);
+      break;
+    case Scale::kVpx:
+      av_dict_set(options, request.lossless ? "lossless" : "crf",
+                  request.lossless ? "1" : crf.c_str(), 0);
+      context->bit_rate = 0;
+      break;
+    case Scale::kQscaleAsked:
+      if (!request.quality) break;
+      [[fallthrough]];
+    case Scale::kQscale:
+      context->flags |= AV_CODEC_FLAG_QSCALE;
+      context->global_quality = FF_QP2LAMBDA * Quantiser(quality);
+      break;
+    case Scale::kLossless:
+      break;
   }
+}
+
+}  // namespace
+
+std::optional<Failure> SetEncoderOptions(const EncoderRequest& request, AVCodecContext* context,
+                                         AVDictionary** options) {
+  const AVCodec* codec = context->codec;
+  const KnownEncoder* known = Known(codec);
+  std::string x265 = "log-level=error";
+  if (known != nullptr) SetQuality(request, known, context, options, &x265);
   for (const auto& [key, value] : request.options) {
     if (!KnownOption(codec, key)) {
-      *refusal = {"--encoder-option: the " + std::string(codec->name) + " encoder has no option " +
-                      Printable(key),
-                  true};
-      return false;
+      return BadCommandLine("--encoder-option: the " + std::string(codec->name) +
+                            " encoder has no option " + Printable(key));
     }
     // The user's x265 parameters come after the tool's, so theirs win.
     if (key == "x265-params")
@@ -177,7 +180,7 @@ bool SetEncoderOptions(const EncoderRequest& request, AVCodecContext* context,
   if (known != nullptr && known->scale == Scale::kX265) {
     av_dict_set(options, "x265-params", x265.c_str(), 0);
   }
-  return true;
+  return std::nullopt;
 }
 
 uint32_t PreferredCodecTag(const AVOutputFormat* format, AVCodecID codec) {

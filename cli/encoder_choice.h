@@ -13,6 +13,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "failure.h"
+
 namespace vasquil_cli {
 
 // What the command line asks of the encoder.
@@ -27,24 +29,18 @@ struct EncoderRequest {
 // the usual level for an intermediate, where no loss shows.
 inline constexpr int kDefaultQuality = 18;
 
-struct EncoderRefusal {
-  std::string text;
-  bool badCommandLine = false;
-};
-
 // The encoder named, else the input's own codec's where `format` holds it
 // and this tool knows how to set its quality, else the container's usual
-// one; with --lossless one that can write losslessly. Null with `refusal`
-// naming `name` (the output) or the option.
-const AVCodec* ChooseVideoEncoder(const AVOutputFormat* format, AVCodecID inputCodec,
-                                  const EncoderRequest& request, const std::string& name,
-                                  EncoderRefusal* refusal);
+// one; with --lossless one that can write losslessly. A failure names
+// `name` (the output) or the option.
+Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format, AVCodecID inputCodec,
+                                          const EncoderRequest& request, const std::string& name);
 
 // Sets the quality on `context` and into `options` (for avcodec_open2),
-// then the user's own options over them. False with `refusal` for an
-// option the encoder does not have.
-bool SetEncoderOptions(const EncoderRequest& request, AVCodecContext* context,
-                       AVDictionary** options, EncoderRefusal* refusal);
+// then the user's own options over them. A failure for an option the
+// encoder does not have.
+std::optional<Failure> SetEncoderOptions(const EncoderRequest& request, AVCodecContext* context,
+                                         AVDictionary** options);
 
 // The codec tag a container should write for the codec, 0 for its own
 // choice: HEVC in MP4 and MOV as 'hvc1', which Apple's players want.

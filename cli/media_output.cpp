@@ -82,10 +82,10 @@ std::optional<Failure> VideoOutput::OpenContainer(const std::string& target,
 }
 
 // A fresh encoder for the input's frames in the given time base: 0 or the
-// encoder's error, or ENOMEM with no encoder at all.
-int VideoOutput::TryEncoder(const AVCodec* codec, const MediaInput& input, int width,
-                            const EncoderRequest& request, AVRational timeBase,
-                            EncoderRefusal* refusal) {
+// encoder's error, or ENOMEM with no encoder at all; a failure for options
+// it does not have.
+Result<int> VideoOutput::TryEncoder(const AVCodec* codec, const MediaInput& input, int width,
+                                    const EncoderRequest& request, AVRational timeBase) {
   avcodec_free_context(&encoder_);
   AVCodecContext* encoder = encoder_ = avcodec_alloc_context3(codec);
   if (encoder == nullptr) return AVERROR(ENOMEM);
@@ -102,49 +102,52 @@ int VideoOutput::TryEncoder(const AVCodec* codec, const MediaInput& input, int w
   if (format_->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   encoder->thread_count = 0;
   AVDictionary* options = nullptr;
-  if (!SetEncoderOptions(request, encoder, &options, refusal)) {
+  if (auto refusal = SetEncoderOptions(request, encoder, &options)) {
     av_dict_free(&options);
-    return AVERROR(EINVAL);
+    return *std::move(refusal);
   }
   const int result = avcodec_open2(encoder, codec, &options);
   av_dict_free(&options);
   return result;
 }
 
+// The encoder chosen for the container, and whether it can go in it.
+Result<const AVCodec*> VideoOutput::ChooseEncoder(const MediaInput& input,
+                                                  const EncoderRequest& request) const {
+  const AVOutputFormat* format = format_->oformat;
+  Result<const AVCodec*> codec =
+      ChooseVideoEncoder(format, input.videoStream()->codecpar->codec_id, request, name_);
+  if (!codec) return codec;
+  if ((*codec)->type != AVMEDIA_TYPE_VIDEO) {
+    return Failed(name_ + ": " + Printable(request.codecName) + " is not a video encoder");
+  }
+  if (avformat_query_codec(format, (*codec)->id, FF_COMPLIANCE_NORMAL) == 0) {
+    return Failed(name_ + ": " + container_ + " cannot hold " + avcodec_get_name((*codec)->id) +
+                  " video; use .mkv or another --video-codec");
+  }
+  return codec;
+}
+
 std::optional<Failure> VideoOutput::OpenEncoder(const MediaInput& input, int width,
                                                 const EncoderRequest& request) {
-  const AVOutputFormat* format = format_->oformat;
-  EncoderRefusal refusal;
-  const AVCodec* codec =
-      ChooseVideoEncoder(format, input.videoStream()->codecpar->codec_id, request, name_, &refusal);
-  if (codec != nullptr && codec->type != AVMEDIA_TYPE_VIDEO) {
-    refusal.text = name_ + ": " + Printable(request.codecName) + " is not a video encoder";
-    codec = nullptr;
-  }
-  if (codec != nullptr && avformat_query_codec(format, codec->id, FF_COMPLIANCE_NORMAL) == 0) {
-    refusal.text = name_ + ": " + container_ + " cannot hold " + avcodec_get_name(codec->id) +
-                   " video; use .mkv or another --video-codec";
-    codec = nullptr;
-  }
+  const Result<const AVCodec*> chosen = ChooseEncoder(input, request);
+  if (!chosen) return chosen.failure();
+  const AVCodec* codec = *chosen;
   AVStream* source = const_cast<AVStream*>(input.videoStream());
   const AVRational frameRate = av_guess_frame_rate(input.format(), source, nullptr);
   const bool knownRate = frameRate.num > 0 && frameRate.den > 0;
-  int result = AVERROR(EINVAL);
-  if (codec != nullptr) {
-    inputTimeBase_ = source->time_base;
-    result = TryEncoder(codec, input, width, request, source->time_base, &refusal);
-    // Some encoders take only a time base of whole frames.
-    if (result < 0 && result != AVERROR(ENOMEM) && refusal.text.empty() && knownRate)
-      result = TryEncoder(codec, input, width, request, av_inv_q(frameRate), &refusal);
+  inputTimeBase_ = source->time_base;
+  Result<int> result = TryEncoder(codec, input, width, request, source->time_base);
+  // Some encoders take only a time base of whole frames.
+  if (result && *result < 0 && *result != AVERROR(ENOMEM) && knownRate) {
+    result = TryEncoder(codec, input, width, request, av_inv_q(frameRate));
   }
-  if (!refusal.text.empty()) {
-    return Failure{refusal.badCommandLine ? kBadCommandLine : kFailed, refusal.text};
-  }
+  if (!result) return result.failure();
   if (encoder_ == nullptr) return OutOfMemory(name_);
-  if (result < 0) {
+  if (*result < 0) {
     return Fail(std::string("the ") + codec->name + " encoder refuses these frames" +
                     (request.options.empty() ? "" : " or its options"),
-                result);
+                *result);
   }
   dropsAlpha_ = HasAlpha(input.decoder()->pix_fmt) && !HasAlpha(encoder_->pix_fmt);
   frameStep_ = knownRate

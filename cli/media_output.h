@@ -53,8 +53,10 @@ class VideoOutput {
   std::optional<Failure> OpenContainer(const std::string& target, const std::string& temporary);
   std::optional<Failure> OpenEncoder(const MediaInput& input, int width,
                                      const EncoderRequest& request);
-  int TryEncoder(const AVCodec* codec, const MediaInput& input, int width,
-                 const EncoderRequest& request, AVRational timeBase, EncoderRefusal* refusal);
+  Result<const AVCodec*> ChooseEncoder(const MediaInput& input,
+                                       const EncoderRequest& request) const;
+  Result<int> TryEncoder(const AVCodec* codec, const MediaInput& input, int width,
+                         const EncoderRequest& request, AVRational timeBase);
   std::optional<Failure> AddVideoStream(const MediaInput& input);
   std::optional<Failure> AddOtherStreams(const MediaInput& input, bool copyOthers);
   std::optional<Failure> StartFile(const std::string& temporary, const MediaInput& input);

@@ -47,42 +47,30 @@ bool DescribesStorage(const Exiv2::Exifdatum& tag) {
 
 // Exiv2 0.27 writes a WebP's ICC profile into a chunk of the wrong kind,
 // which spoils the file; libwebp's own muxer puts it in place instead.
-bool AddWebpIccProfile(const std::string& path, const Exiv2::DataBuf& profile,
-                       std::string* reason) {
+// Empty when done, else why it could not.
+std::string AddWebpIccProfile(const std::string& path, const Exiv2::DataBuf& profile) {
   std::vector<uint8_t> bytes;
   {
     std::ifstream file(path, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof()) {
-      *reason = "cannot read it back";
-      return false;
-    }
+    if (!file.good() && !file.eof()) return "cannot read it back";
   }
   const WebPData picture{bytes.data(), bytes.size()};
   WebPMux* mux = WebPMuxCreate(&picture, 1);
-  if (mux == nullptr) {
-    *reason = "libwebp cannot take it apart";
-    return false;
-  }
+  if (mux == nullptr) return "libwebp cannot take it apart";
   const WebPData icc{profile.pData_, static_cast<size_t>(profile.size_)};
   WebPData assembled{};
   const bool done = WebPMuxSetChunk(mux, "ICCP", &icc, 1) == WEBP_MUX_OK &&
                     WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
   WebPMuxDelete(mux);
-  if (!done) {
-    *reason = "libwebp cannot add the ICC profile";
-    return false;
-  }
+  if (!done) return "libwebp cannot add the ICC profile";
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(assembled.bytes),
              static_cast<std::streamsize>(assembled.size));
   file.close();
   WebPDataClear(&assembled);
-  if (!file) {
-    *reason = "cannot write";
-    return false;
-  }
-  return true;
+  if (!file) return "cannot write";
+  return "";
 }
 
 // Tags that writers put in every TIFF by themselves (ffmpeg's included):
@@ -203,11 +191,12 @@ Result<std::string> CopyPictureMetadata(const std::string& source, const std::st
     to->readMetadata();
     const std::vector<std::string> lost = SetMetadata(*from, *to, holdsIcc);
     if (lost.size() < from->kinds.size()) to->writeMetadata();
-    std::string reason;
-    if (from->hasIcc && holdsIcc && to->imageType() == Exiv2::ImageType::webp &&
-        !AddWebpIccProfile(written, *from->image->iccProfile(), &reason)) {
-      return Failed(name + ": cannot copy the ICC profile of " + Printable(source) + " (" + reason +
-                    ")");
+    if (from->hasIcc && holdsIcc && to->imageType() == Exiv2::ImageType::webp) {
+      const std::string reason = AddWebpIccProfile(written, *from->image->iccProfile());
+      if (!reason.empty()) {
+        return Failed(name + ": cannot copy the ICC profile of " + Printable(source) + " (" +
+                      reason + ")");
+      }
     }
     if (!lost.empty()) return name + ": its format holds no " + Listed(lost) + "; left out";
   } catch (const std::exception& failure) {

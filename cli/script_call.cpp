@@ -10,34 +10,34 @@ class CallParser {
  public:
   explicit CallParser(std::string_view text) : text_(text) {}
 
-  bool Parse(ScriptCall* call, std::string* error) {
+  Result<ScriptCall> Parse() {
+    ScriptCall call;
     SkipSpace();
     // Every name but the last before "(" is the object path that leads to
     // the filter instance; only the method's own name matters.
     std::string name;
     for (;;) {
-      if (!Identifier(&name)) return Fail("expected a method name such as Config", error);
+      if (!Identifier(&name)) return Fail("expected a method name such as Config");
       if (Take('[')) {
         int32_t index = 0;
-        if (!Integer(&index)) return Fail("expected an instance number", error);
-        if (!Take(']')) return Fail("expected ']'", error);
+        if (!Integer(&index)) return Fail("expected an instance number");
+        if (!Take(']')) return Fail("expected ']'");
       }
       if (!Take('.')) break;
     }
-    call->method = name;
-    call->arguments.clear();
-    if (!Take('(')) return Fail("expected '(' after " + name, error);
+    call.method = name;
+    if (!Take('(')) return Fail("expected '(' after " + name);
     if (!Take(')')) {
       do {
         int32_t value = 0;
-        if (!Integer(&value)) return Fail(integerError_, error);
-        call->arguments.push_back(value);
+        if (!Integer(&value)) return Fail(integerError_);
+        call.arguments.push_back(value);
       } while (Take(','));
-      if (!Take(')')) return Fail("expected ',' or ')'", error);
+      if (!Take(')')) return Fail("expected ',' or ')'");
     }
     Take(';');
-    if (position_ != text_.size()) return Fail("unexpected text after the call", error);
-    return true;
+    if (position_ != text_.size()) return Fail("unexpected text after the call");
+    return call;
   }
 
  private:
@@ -86,9 +86,8 @@ class CallParser {
     return true;
   }
 
-  bool Fail(const std::string& what, std::string* error) const {
-    *error = what + " at column " + std::to_string(position_ + 1);
-    return false;
+  Failure Fail(const std::string& what) const {
+    return BadCommandLine(what + " at column " + std::to_string(position_ + 1));
   }
 
   std::string_view text_;
@@ -99,10 +98,7 @@ class CallParser {
 }  // namespace
 
 Result<ScriptCall> ParseScriptCall(std::string_view text) {
-  ScriptCall call;
-  std::string reason;
-  if (!CallParser(text).Parse(&call, &reason)) return BadCommandLine(reason);
-  return call;
+  return CallParser(text).Parse();
 }
 
 }  // namespace vasquil_cli
