@@ -46,16 +46,16 @@ Result<Sinks> OpenSinks(const CommandLine& commandLine, const MediaInput& input,
                         const PendingOutput& output, const PendingOutput* sideBySide,
                         unsigned workers, RunResult* result) {
   Sinks sinks;
+  const SinkTarget target{commandLine, input, output, workers};
   if (IsPictureName(commandLine.output)) {
-    sinks.push_back(std::make_unique<PictureSink>(commandLine, output, input.decoder()->width,
-                                                  input.decoder()->height, result));
+    sinks.push_back(std::make_unique<PictureSink>(target, result));
   } else {
-    auto video = VideoSink::Open(commandLine, output, input, workers, result);
+    auto video = VideoSink::Open(target, result);
     if (!video) return video.failure();
     sinks.push_back(video.take());
   }
   if (sideBySide != nullptr) {
-    auto both = SideBySideSink::Open(commandLine, *sideBySide, input, workers);
+    auto both = SideBySideSink::Open({commandLine, input, *sideBySide, workers});
     if (!both) return both.failure();
     sinks.push_back(both.take());
   }

@@ -177,17 +177,19 @@ std::optional<Failure> ParseTimeOption(OptionWords& words, CommandLine& commandL
   return std::nullopt;
 }
 
-// A whole number that `accepts` takes, or the failure that says what
-// `expected` (with the value given).
-Result<int32_t> NumberOption(OptionWords& words, const std::function<bool(int32_t)>& accepts,
-                             const std::string& expected) {
+// A whole number that `accepts` takes into `target`, or the failure that
+// says what `expected` (with the value given).
+template <typename Target>
+std::optional<Failure> ReadNumber(OptionWords& words, const std::function<bool(int32_t)>& accepts,
+                                  const std::string& expected, Target* target) {
   std::string text;
   int32_t number = 0;
-  if (auto failure = words.Value(&text)) return *std::move(failure);
+  if (auto failure = words.Value(&text)) return failure;
   if (!ParseInteger(text, &number) || !accepts(number)) {
     return BadCommandLine(words.name() + ": expected " + expected + ", got '" + text + "'");
   }
-  return number;
+  *target = static_cast<Target>(number);
+  return std::nullopt;
 }
 
 std::optional<Failure> ParseFolderOrFormat(OptionWords& words, CommandLine& commandLine) {
@@ -241,33 +243,24 @@ const OptionRule kOptionRules[] = {
     {"--start", ParseTimeOption},
     {"--duration", ParseTimeOption},
     {"--frames",
-     [](OptionWords& w, CommandLine& c) -> std::optional<Failure> {
-       auto frames = NumberOption(
-           w, [](int32_t n) { return n >= 1; }, "a number of frames of at least 1");
-       if (!frames) return frames.failure();
-       c.frames = *frames;
-       return std::nullopt;
+     [](OptionWords& w, CommandLine& c) {
+       return ReadNumber(
+           w, [](int32_t n) { return n >= 1; }, "a number of frames of at least 1", &c.frames);
      }},
     {"--output-dir", ParseFolderOrFormat},
     {"--format", ParseFolderOrFormat},
     {"--quality",
-     [](OptionWords& w, CommandLine& c) -> std::optional<Failure> {
-       auto quality = NumberOption(
-           w, [](int32_t n) { return n >= 0 && n <= kWorstQuality; },
-           "a level from 0 (best) to 51");
-       if (!quality) return quality.failure();
-       c.quality = *quality;
-       return std::nullopt;
+     [](OptionWords& w, CommandLine& c) {
+       return ReadNumber(
+           w, [](int32_t n) { return n >= 0 && n <= kWorstQuality; }, "a level from 0 (best) to 51",
+           &c.quality);
      }},
     {"--encoder-option", ParseEncoderOption},
     {"--jobs",
-     [](OptionWords& w, CommandLine& c) -> std::optional<Failure> {
-       auto jobs = NumberOption(
+     [](OptionWords& w, CommandLine& c) {
+       return ReadNumber(
            w, [](int32_t n) { return n >= 1 && n <= kMostJobs; },
-           "a number of threads from 1 to 1024");
-       if (!jobs) return jobs.failure();
-       c.jobs = static_cast<unsigned>(*jobs);
-       return std::nullopt;
+           "a number of threads from 1 to 1024", &c.jobs);
      }},
     {"--script",
      [](OptionWords& w, CommandLine& c) -> std::optional<Failure> {
@@ -284,11 +277,9 @@ const OptionRule kOptionRules[] = {
 // One option: a setting of the table, or one of kOptionRules.
 std::optional<Failure> ParseOption(OptionWords& words, CommandLine& commandLine) {
   if (const SettingDeclaration* setting = SettingOfFlag(words.name())) {
-    auto number = NumberOption(
-        words, [setting](int32_t n) { return setting->Accepts(n); }, Expected(*setting));
-    if (!number) return number.failure();
-    commandLine.settings[setting - kSettings] = *number;
-    return std::nullopt;
+    return ReadNumber(
+        words, [setting](int32_t n) { return setting->Accepts(n); }, Expected(*setting),
+        &commandLine.settings[setting - kSettings]);
   }
   for (const OptionRule& rule : kOptionRules) {
     if (words.name() == rule.name) return rule.parse(words, commandLine);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace vasquil_cli {
@@ -324,30 +325,20 @@ std::string WebpShortfall(const uint8_t* data, size_t size) {
 }  // namespace
 
 std::string DeclaredPixelsShortfall(AVCodecID codec, const uint8_t* data, size_t size) {
+  using Shortfall = std::string (*)(const uint8_t*, size_t);
+  static const std::pair<AVCodecID, Shortfall> kChecks[] = {
+      {AV_CODEC_ID_QOI, QoiShortfall},    {AV_CODEC_ID_PPM, NetpbmShortfall},
+      {AV_CODEC_ID_PGM, NetpbmShortfall}, {AV_CODEC_ID_PGMYUV, NetpbmShortfall},
+      {AV_CODEC_ID_PBM, NetpbmShortfall}, {AV_CODEC_ID_WEBP, WebpShortfall},
+      {AV_CODEC_ID_VP8, Vp8Shortfall},    {AV_CODEC_ID_TIFF, TiffShortfall},
+      {AV_CODEC_ID_GIF, GifShortfall},    {AV_CODEC_ID_SUNRAST, SunRasterShortfall},
+      {AV_CODEC_ID_EXR, ExrShortfall},
+  };
   if (data == nullptr) return "";
-  switch (codec) {
-    case AV_CODEC_ID_QOI:
-      return QoiShortfall(data, size);
-    case AV_CODEC_ID_PPM:
-    case AV_CODEC_ID_PGM:
-    case AV_CODEC_ID_PGMYUV:
-    case AV_CODEC_ID_PBM:
-      return NetpbmShortfall(data, size);
-    case AV_CODEC_ID_WEBP:
-      return WebpShortfall(data, size);
-    case AV_CODEC_ID_VP8:
-      return Vp8Shortfall(data, size);
-    case AV_CODEC_ID_TIFF:
-      return TiffShortfall(data, size);
-    case AV_CODEC_ID_GIF:
-      return GifShortfall(data, size);
-    case AV_CODEC_ID_SUNRAST:
-      return SunRasterShortfall(data, size);
-    case AV_CODEC_ID_EXR:
-      return ExrShortfall(data, size);
-    default:
-      return "";
+  for (const auto& [known, check] : kChecks) {
+    if (known == codec) return check(data, size);
   }
+  return "";
 }
 
 }  // namespace vasquil_cli

@@ -10,10 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "failure.h"
 #include "frame_slot.h"
+#include "media_input.h"
+#include "pending_output.h"
 
 namespace vasquil_cli {
+
+// Where a sink writes, and what for: the run's command line and input, the
+// output file it writes into (its temporary file) and the workers it makes
+// frames on.
+struct SinkTarget {
+  const CommandLine& commandLine;
+  const MediaInput& input;
+  const PendingOutput& output;
+  unsigned workers;
+};
 
 // A cleaned frame as its worker hands it to the sinks.
 struct CleanedFrame {

@@ -1,6 +1,7 @@
 #include "output_format.h"
 
 #include <algorithm>
+#include <tuple>
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -64,20 +65,17 @@ ColourTags ColourTags::Of(const AVFrame* frame) {
           frame->chroma_location};
 }
 
+// A codec context and a frame hold the same tags, all but one under the
+// same names.
 void ColourTags::ApplyTo(AVCodecContext* context) const {
-  context->color_range = range;
-  context->color_primaries = primaries;
-  context->color_trc = transfer;
-  context->colorspace = matrix;
-  context->chroma_sample_location = location;
+  std::tie(context->color_range, context->color_primaries, context->color_trc, context->colorspace,
+           context->chroma_sample_location) =
+      std::tie(range, primaries, transfer, matrix, location);
 }
 
 void ColourTags::ApplyTo(AVFrame* frame) const {
-  frame->color_range = range;
-  frame->color_primaries = primaries;
-  frame->color_trc = transfer;
-  frame->colorspace = matrix;
-  frame->chroma_location = location;
+  std::tie(frame->color_range, frame->color_primaries, frame->color_trc, frame->colorspace,
+           frame->chroma_location) = std::tie(range, primaries, transfer, matrix, location);
 }
 
 ColourTags OutputColourTags(const ColourTags& tags, AVPixelFormat input, AVPixelFormat output) {

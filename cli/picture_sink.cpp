@@ -7,13 +7,12 @@
 
 namespace vasquil_cli {
 
-PictureSink::PictureSink(const CommandLine& commandLine, const PendingOutput& output, int width,
-                         int height, RunResult* result)
-    : input_(commandLine.input),
-      target_(commandLine.output),
-      temporary_(output.temporary()),
-      width_(width),
-      height_(height),
+PictureSink::PictureSink(const SinkTarget& target, RunResult* result)
+    : input_(target.commandLine.input),
+      target_(target.commandLine.output),
+      temporary_(target.output.temporary()),
+      width_(target.input.decoder()->width),
+      height_(target.input.decoder()->height),
       result_(result) {}
 
 std::optional<Failure> PictureSink::Write(const FrameSlot& slot, SinkFrame&) {

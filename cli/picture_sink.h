@@ -6,18 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "frame_sink.h"
-#include "pending_output.h"
 #include "run_result.h"
 
 namespace vasquil_cli {
 
 class PictureSink : public FrameSink {
  public:
-  // Into `output`'s temporary file; the output's lines go to `result`.
-  PictureSink(const CommandLine& commandLine, const PendingOutput& output, int width, int height,
-              RunResult* result);
+  // The output's lines go to `result`.
+  PictureSink(const SinkTarget& target, RunResult* result);
 
   // Nothing to make: the cleaned rows are written as the worker left them.
   std::optional<Failure> Make(unsigned, const CleanedFrame&, SinkFrame&) override {

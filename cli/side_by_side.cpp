@@ -58,24 +58,11 @@ void PlaceTurned(const uint8_t* from, ptrdiff_t fromStride, const uint8_t* alpha
 }  // namespace
 
 Turn TurnOfOrientation(int orientation) {
-  switch (orientation) {
-    case 2:
-      return {0, true};
-    case 3:
-      return {180, false};
-    case 4:
-      return {180, true};
-    case 5:
-      return {270, true};
-    case 6:
-      return {90, false};
-    case 7:
-      return {90, true};
-    case 8:
-      return {270, false};
-    default:
-      return {};
-  }
+  // EXIF's values 1 to 8: as stored, mirrored, turned 180, mirrored and
+  // turned 180, then the four that lie on their side.
+  static constexpr Turn kTurns[] = {{0, false},  {0, true},   {180, false}, {180, true},
+                                    {270, true}, {90, false}, {90, true},   {270, false}};
+  return orientation >= 1 && orientation <= 8 ? kTurns[orientation - 1] : Turn{};
 }
 
 Turn TurnOfStream(const AVStream* stream) {

@@ -7,34 +7,31 @@
 
 namespace vasquil_cli {
 
-Result<std::unique_ptr<SideBySideSink>> SideBySideSink::Open(const CommandLine& commandLine,
-                                                             const PendingOutput& output,
-                                                             const MediaInput& input,
-                                                             unsigned workers) {
+Result<std::unique_ptr<SideBySideSink>> SideBySideSink::Open(const SinkTarget& target) {
+  const CommandLine& commandLine = target.commandLine;
+  const MediaInput& input = target.input;
   // No rotation tag is left to turn the upright halves again.
   const Turn turn = input.isPicture() ? TurnOfOrientation(PictureOrientation(commandLine.input))
                                       : TurnOfStream(input.videoStream());
-  std::unique_ptr<SideBySideSink> sink(
-      new SideBySideSink(commandLine, output, input, workers, turn));
+  std::unique_ptr<SideBySideSink> sink(new SideBySideSink(target, turn));
   if (IsPictureName(commandLine.sideBySide)) return sink;
-  auto video =
-      VideoOutput::Open(commandLine.sideBySide, output.temporary(), input, sink->combinedWidth_,
-                        EncoderRequestOf(commandLine), true, sink->combinedHeight_, turn.upright());
+  auto video = VideoOutput::Open(commandLine.sideBySide, target.output.temporary(), input,
+                                 sink->combinedWidth_, EncoderRequestOf(commandLine), true,
+                                 sink->combinedHeight_, turn.upright());
   if (!video) return video.failure();
   sink->video_ = video.take();
   return sink;
 }
 
-SideBySideSink::SideBySideSink(const CommandLine& commandLine, const PendingOutput& output,
-                               const MediaInput& input, unsigned workers, Turn turn)
-    : target_(commandLine.sideBySide),
-      temporary_(output.temporary()),
-      width_(input.decoder()->width),
-      height_(input.decoder()->height),
+SideBySideSink::SideBySideSink(const SinkTarget& target, Turn turn)
+    : target_(target.commandLine.sideBySide),
+      temporary_(target.output.temporary()),
+      width_(target.input.decoder()->width),
+      height_(target.input.decoder()->height),
       turn_(turn),
       combinedWidth_(2 * (turn.sideways() ? height_ : width_)),
       combinedHeight_(turn.sideways() ? width_ : height_),
-      converters_(workers) {}
+      converters_(target.workers) {}
 
 std::optional<Failure> SideBySideSink::Make(unsigned worker, const CleanedFrame& frame,
                                             SinkFrame& made) {

@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "frame_sink.h"
 #include "media_output.h"
-#include "pending_output.h"
 #include "pixel_conversion.h"
 #include "side_by_side.h"
 
@@ -18,19 +16,15 @@ namespace vasquil_cli {
 
 class SideBySideSink : public FrameSink {
  public:
-  // Into `output`'s temporary file, for `workers` workers: a picture when
-  // --side-by-side names one, else a video.
-  static Result<std::unique_ptr<SideBySideSink>> Open(const CommandLine& commandLine,
-                                                      const PendingOutput& output,
-                                                      const MediaInput& input, unsigned workers);
+  // A picture when --side-by-side names one, else a video.
+  static Result<std::unique_ptr<SideBySideSink>> Open(const SinkTarget& target);
 
   std::optional<Failure> Make(unsigned worker, const CleanedFrame& frame, SinkFrame& made) override;
   std::optional<Failure> Write(const FrameSlot& slot, SinkFrame& made) override;
   std::optional<Failure> Finish(const std::vector<Packet>& tail) override;
 
  private:
-  SideBySideSink(const CommandLine& commandLine, const PendingOutput& output,
-                 const MediaInput& input, unsigned workers, Turn turn);
+  SideBySideSink(const SinkTarget& target, Turn turn);
 
   const std::string target_;
   const std::string temporary_;

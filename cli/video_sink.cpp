@@ -9,16 +9,15 @@ EncoderRequest EncoderRequestOf(const CommandLine& commandLine) {
           commandLine.encoderOptions};
 }
 
-Result<std::unique_ptr<VideoSink>> VideoSink::Open(const CommandLine& commandLine,
-                                                   const PendingOutput& output,
-                                                   const MediaInput& input, unsigned workers,
-                                                   RunResult* result) {
-  auto video = VideoOutput::Open(commandLine.output, output.temporary(), input,
-                                 input.decoder()->width, EncoderRequestOf(commandLine), true);
+Result<std::unique_ptr<VideoSink>> VideoSink::Open(const SinkTarget& target, RunResult* result) {
+  const CommandLine& commandLine = target.commandLine;
+  auto video =
+      VideoOutput::Open(commandLine.output, target.output.temporary(), target.input,
+                        target.input.decoder()->width, EncoderRequestOf(commandLine), true);
   if (!video) return video.failure();
   result->notices = (*video)->notices();
   return std::unique_ptr<VideoSink>(
-      new VideoSink(video.take(), Printable(commandLine.output), workers, result));
+      new VideoSink(video.take(), Printable(commandLine.output), target.workers, result));
 }
 
 VideoSink::VideoSink(std::unique_ptr<VideoOutput> video, std::string name, unsigned workers,

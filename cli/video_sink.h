@@ -6,23 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "frame_sink.h"
 #include "kept_pixels.h"
 #include "media_output.h"
-#include "pending_output.h"
 #include "run_result.h"
 
 namespace vasquil_cli {
 
 class VideoSink : public FrameSink {
  public:
-  // Into `output`'s temporary file, for `workers` workers; the output's
-  // lines go to `result`.
-  static Result<std::unique_ptr<VideoSink>> Open(const CommandLine& commandLine,
-                                                 const PendingOutput& output,
-                                                 const MediaInput& input, unsigned workers,
-                                                 RunResult* result);
+  // The output's lines go to `result`.
+  static Result<std::unique_ptr<VideoSink>> Open(const SinkTarget& target, RunResult* result);
 
   std::optional<Failure> Make(unsigned worker, const CleanedFrame& frame, SinkFrame& made) override;
   std::optional<Failure> Write(const FrameSlot& slot, SinkFrame& made) override;

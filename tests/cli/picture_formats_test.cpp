@@ -20,17 +20,12 @@ namespace {
 
 using vasquil_cli::PictureFormat;
 using vasquil_cli::PictureFormats;
-using vasquil_test::Ffmpeg;
-using vasquil_test::FreshFolder;
-using vasquil_test::NoisyTestPicture;
-using vasquil_test::ReadBytes;
-using vasquil_test::RunVasquil;
-using vasquil_test::WritePictureFile;
+namespace test = vasquil_test;
 
 constexpr char kProfile[] = "/usr/share/color/icc/sRGB.icc";
 
 std::string Probe(const std::string& path, const std::string& entry) {
-  std::string value = Ffmpeg(
+  std::string value = test::Ffmpeg(
       {"ffprobe", "-v", "error", "-show_entries", "stream=" + entry, "-of", "csv=p=0", path});
   while (!value.empty() && value.back() == '\n') value.pop_back();
   return value;
@@ -48,14 +43,14 @@ int MostBits(const AVPixFmtDescriptor* descriptor) {
 // of the table's codec, and keeps alpha and bits as the table says (or the
 // program says that it lost the transparency).
 TEST(PictureFormats, EachFormatKeepsTheAlphaAndBitsItsRowSays) {
-  const std::string folder = FreshFolder("picture-formats");
+  const std::string folder = test::FreshFolder("picture-formats");
   const std::string in = folder + "/deep.png";
-  WritePictureFile(in, NoisyTestPicture(24, 16, true, 7), "rgba64be");
+  test::WritePictureFile(in, test::NoisyTestPicture(24, 16, true, 7), "rgba64be");
   for (const PictureFormat& format : PictureFormats()) {
     for (const char* extension : format.extensions) {
       SCOPED_TRACE(extension);
       const std::string out = folder + "/out" + extension;
-      const auto run = RunVasquil({in, out, "-y"});
+      const auto run = test::RunVasquil({in, out, "-y"});
       ASSERT_EQ(run.status, 0) << run.errors;
       EXPECT_EQ(Probe(out, "codec_name"), avcodec_get_name(format.codec));
       const AVPixFmtDescriptor* written =
@@ -74,15 +69,15 @@ TEST(PictureFormats, EachFormatKeepsTheAlphaAndBitsItsRowSays) {
 // what its row says the format holds comes through, and the rest is named
 // in the one line about what was left out.
 TEST(PictureFormats, EachFormatHoldsTheMetadataItsRowSays) {
-  const std::string folder = FreshFolder("picture-formats-metadata");
+  const std::string folder = test::FreshFolder("picture-formats-metadata");
   const std::string in = folder + "/photo.jpg";
-  WritePictureFile(in, NoisyTestPicture(16, 16, false, 8), "yuvj444p");
-  Ffmpeg({"exiftool", "-q", "-overwrite_original", "-Model=Pocket X", "-XMP-dc:Title=Harbour",
-          "-IPTC:City=Porto", std::string("-ICC_Profile<=") + kProfile, in});
+  test::WritePictureFile(in, test::NoisyTestPicture(16, 16, false, 8), "yuvj444p");
+  test::Ffmpeg({"exiftool", "-q", "-overwrite_original", "-Model=Pocket X", "-XMP-dc:Title=Harbour",
+                "-IPTC:City=Porto", std::string("-ICC_Profile<=") + kProfile, in});
   for (const PictureFormat& format : PictureFormats()) {
     SCOPED_TRACE(format.label);
     const std::string out = folder + "/out" + format.extensions.front();
-    const auto run = RunVasquil({in, out, "-y"});
+    const auto run = test::RunVasquil({in, out, "-y"});
     ASSERT_EQ(run.status, 0) << run.errors;
     const std::pair<bool, const char*> kinds[] = {{format.holdsExif, "EXIF"},
                                                   {format.holdsXmp, "XMP"},
@@ -93,10 +88,10 @@ TEST(PictureFormats, EachFormatHoldsTheMetadataItsRowSays) {
       EXPECT_EQ(std::regex_search(run.errors, leftOut), !holds) << kind << ": " << run.errors;
     }
     if (format.holdsExif) {
-      EXPECT_EQ(Ffmpeg({"exiv2", "-q", "-K", "Exif.Image.Model", "-Pv", out}), "Pocket X\n");
+      EXPECT_EQ(test::Ffmpeg({"exiv2", "-q", "-K", "Exif.Image.Model", "-Pv", out}), "Pocket X\n");
     }
     if (format.holdsIcc) {
-      EXPECT_EQ(Ffmpeg({"exiv2", "-pC", out}), ReadBytes(kProfile));
+      EXPECT_EQ(test::Ffmpeg({"exiv2", "-pC", out}), test::ReadBytes(kProfile));
     }
   }
 }
@@ -119,7 +114,7 @@ TEST(PictureFormats, TheManualPageAndTheHelpListTheTable) {
        ++match) {
     inPage.insert((*match)[2]);
   }
-  const std::string help = RunVasquil({"--help"}).output;
+  const std::string help = test::RunVasquil({"--help"}).output;
   for (const PictureFormat& format : PictureFormats()) {
     inTable.insert(format.extensions.begin(), format.extensions.end());
     if (*format.note != '\0') {
