@@ -186,9 +186,7 @@ std::optional<Failure> VideoOutput::AddOtherStreams(const MediaInput& input, boo
       return failure;
     }
   }
-  av_dict_copy(&format_->metadata, from->metadata, 0);
-  av_dict_set(&format_->metadata, "encoder", nullptr, 0);
-  if (!CopyChapters(from, format_)) return OutOfMemory(name_);
+  if (!CopyFileTags(from, format_)) return OutOfMemory(name_);
   return std::nullopt;
 }
 

@@ -76,7 +76,9 @@ bool CopySideData(const AVStream* from, AVStream* to, bool pictureOnly, bool wit
   return true;
 }
 
-bool CopyChapters(const AVFormatContext* from, AVFormatContext* to) {
+bool CopyFileTags(const AVFormatContext* from, AVFormatContext* to) {
+  av_dict_copy(&to->metadata, from->metadata, 0);
+  av_dict_set(&to->metadata, "encoder", nullptr, 0);
   if (from->nb_chapters == 0) return true;
   to->chapters = static_cast<AVChapter**>(av_calloc(from->nb_chapters, sizeof(AVChapter*)));
   if (to->chapters == nullptr) return false;

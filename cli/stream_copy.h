@@ -23,7 +23,9 @@ std::string StreamKind(AVMediaType type);
 // of memory.
 bool CopySideData(const AVStream* from, AVStream* to, bool pictureOnly, bool withRotation = true);
 
-bool CopyChapters(const AVFormatContext* from, AVFormatContext* to);
+// The file's own tags (but the encoder's name, which the muxer writes for
+// itself) and its chapters. False when out of memory.
+bool CopyFileTags(const AVFormatContext* from, AVFormatContext* to);
 
 // Adds a copy of every stream of `from` but `videoIndex` to `to`, and fills
 // `streamMap` (input stream -> output stream, or -1). A data stream that the
