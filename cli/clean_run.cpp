@@ -93,10 +93,14 @@ class Stages {
     slot.alphaUsed = AnyTransparent(own.alpha);
     slot.blended = cleaner.Clean();
     slot.cleanedRows = cleaner.CleanedRows();
-    const CleanedFrame frame{slot.index,   decoded,
-                             rows,         slot.cleanedRows,
-                             stride,       own.alpha.empty() ? nullptr : own.alpha.data(),
-                             slot.blended, reader_.OutputTime(decoded)};
+    const CleanedFrame frame{.index = slot.index,
+                             .decoded = decoded,
+                             .sourceRows = rows,
+                             .cleanedRows = slot.cleanedRows,
+                             .stride = stride,
+                             .alpha = own.alpha.empty() ? nullptr : own.alpha.data(),
+                             .blended = slot.blended,
+                             .pts = reader_.OutputTime(decoded)};
     for (size_t i = 0; i < sinks_.size() && !slot.failure; ++i) {
       slot.failure = sinks_[i]->Make(worker, frame, slot.forSink[i]);
     }

@@ -6,10 +6,13 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "frame_layout.h"
 #include "job_count.h"
 #include "ordered_workers.h"
+#include "picture_formats.h"
 #include "printable_text.h"
 #include "progress_line.h"
 #include "script_call.h"
@@ -196,6 +199,29 @@ TEST(FrameLayout, TopFirstRowsOfABottomUpFrame) {
   std::vector<uint32_t> picture(6);
   vasquil_cli::CopyRows(top, stride, reinterpret_cast<uint8_t*>(picture.data()), 8, 2, 3);
   EXPECT_EQ(picture, (std::vector<uint32_t>{5, 6, 3, 4, 1, 2}));
+}
+
+// A picture's format is found by its name's last extension, in any case;
+// a name without one, or a hidden file's bare name, is no picture.
+TEST(PictureFormats, FoundByTheExtensionInAnyCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.png", "PNG"},
+      {"A.PNG", "PNG"},
+      {"scan.Tiff", "TIFF"},
+      {"scan.tif", "TIFF"},
+      {"photo.JPEG", "JPEG"},
+      {"photo.jpg", "JPEG"},
+      {"dir.png/clip.mkv", ""},
+      {"clip.png.mkv", ""},
+      {"png", ""},
+      {".webp", ""},
+      {"folder/x.webp", "WebP"},
+      {"x.bmp", "BMP"},
+  };
+  for (const auto& [name, label] : cases) {
+    const vasquil_cli::PictureFormat* format = vasquil_cli::PictureFormatOf(name);
+    EXPECT_EQ(format != nullptr ? format->label : "", std::string(label)) << name;
+  }
 }
 
 }  // namespace
