@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -29,6 +29,26 @@ std::string Probe(const std::string& path, const std::string& entry) {
       {"ffprobe", "-v", "error", "-show_entries", "stream=" + entry, "-of", "csv=p=0", path});
   while (!value.empty() && value.back() == '\n') value.pop_back();
   return value;
+}
+
+// The extensions named in `text`: a dot after a blank, a quote or a line's
+// start, then lower-case letters.
+std::set<std::string> ExtensionsIn(const std::string& text) {
+  std::set<std::string> found;
+  for (size_t at = text.find('.'); at != std::string::npos; at = text.find('.', at + 1)) {
+    if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '"' && text[at - 1] != '\n') continue;
+    size_t end = at + 1;
+    while (end < text.size() && std::islower(static_cast<unsigned char>(text[end]))) ++end;
+    if (end > at + 1) found.insert(text.substr(at, end - at));
+  }
+  return found;
+}
+
+// The line that says what the output left out, or "".
+std::string LeftOutLine(const std::string& errors) {
+  const size_t at = errors.find(": its format holds no ");
+  if (at == std::string::npos) return "";
+  return errors.substr(at, errors.find('\n', at) - at);
 }
 
 int MostBits(const AVPixFmtDescriptor* descriptor) {
@@ -83,9 +103,9 @@ TEST(PictureFormats, EachFormatHoldsTheMetadataItsRowSays) {
                                                   {format.holdsXmp, "XMP"},
                                                   {format.holdsIptc, "IPTC"},
                                                   {format.holdsIcc, "ICC profile"}};
+    const std::string leftOut = LeftOutLine(run.errors);
     for (const auto& [holds, kind] : kinds) {
-      const std::regex leftOut(std::string("holds no .*\\b") + kind + "\\b.*; left out");
-      EXPECT_EQ(std::regex_search(run.errors, leftOut), !holds) << kind << ": " << run.errors;
+      EXPECT_EQ(leftOut.find(kind) != std::string::npos, !holds) << kind << ": " << run.errors;
     }
     if (format.holdsExif) {
       EXPECT_EQ(test::Ffmpeg({"exiv2", "-q", "-K", "Exif.Image.Model", "-Pv", out}), "Pocket X\n");
@@ -108,20 +128,15 @@ TEST(PictureFormats, TheManualPageAndTheHelpListTheTable) {
   ASSERT_NE(from, std::string::npos);
   ASSERT_NE(to, std::string::npos);
   const std::string listed = text.substr(from, to - from);
-  const std::regex extension("(^|[ \"])(\\.[a-z]+)");
-  std::set<std::string> inPage, inTable;
-  for (std::sregex_iterator match(listed.begin(), listed.end(), extension), end; match != end;
-       ++match) {
-    inPage.insert((*match)[2]);
-  }
+  const std::set<std::string> inPage = ExtensionsIn(listed);
+  std::set<std::string> inTable;
   const std::string help = test::RunVasquil({"--help"}).output;
   for (const PictureFormat& format : PictureFormats()) {
     inTable.insert(format.extensions.begin(), format.extensions.end());
     if (*format.note != '\0') {
       EXPECT_NE(listed.find(format.note), std::string::npos) << format.label;
     }
-    const std::regex named(std::string("\\s\\") + format.extensions.front() + "\\b");
-    EXPECT_TRUE(std::regex_search(help, named)) << format.label;
+    EXPECT_EQ(ExtensionsIn(help).count(format.extensions.front()), 1u) << format.label;
   }
   EXPECT_EQ(inPage, inTable);
 }
