@@ -250,10 +250,6 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
         }
       }
     }
-    // Past the first frame (whose tags and kept pixels a picture is written
-    // with) the decoded frame is done with: back to the decoder's pool now,
-    // not once the frame is written, so the pool holds fewer frames.
-    if (slot.index > 0) av_frame_unref(media.decoded.get());
   };
   steps.write = [&](FrameSlot& slot) {
     MediaFrame& media = MediaOf(slot);
