@@ -116,6 +116,9 @@ class Stages {
       failure_ = sinks_[i]->Write(slot, slot.forSink[i]);
       if (failure_) return false;
     }
+    // The output's encoder sets the writer's pace; the side-by-side one's
+    // look-ahead fills alongside.
+    slot.writeUnpaced = sinks_.front()->filling();
     result_->blended += slot.blended;
     result_->pixels += int64_t{width_} * height_;
     av_frame_unref(slot.decoded.get());

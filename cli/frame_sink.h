@@ -53,6 +53,9 @@ class FrameSink {
   virtual std::optional<Failure> Write(const FrameSlot& slot, SinkFrame& made) = 0;
   // After the last frame; `tail` holds the packets read after it.
   virtual std::optional<Failure> Finish(const std::vector<Packet>& tail) = 0;
+  // The last write went to an encoder still filling its look-ahead, which
+  // takes frames faster than it will once it is full.
+  virtual bool filling() const { return false; }
 };
 
 // The line for a frame that cannot be converted for `name` (an input or

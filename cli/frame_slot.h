@@ -36,6 +36,9 @@ struct FrameSlot {
   std::array<SinkFrame, kMostSinks> forSink;
   // Why this frame cannot be written, when it cannot.
   std::optional<Failure> failure;
+  // Set by the write step when its time says nothing of the writer's steady
+  // pace (an encoder still filling its look-ahead); the pace leaves it out.
+  bool writeUnpaced = false;
 };
 
 }  // namespace vasquil_cli

@@ -177,6 +177,7 @@ class OrderedRun {
         slot = order_.front();
         order_.pop_front();
       }
+      slots_[slot].writeUnpaced = false;
       const auto start = std::chrono::steady_clock::now();
       const bool ok = steps_.write(slots_[slot]);
       const double seconds = SecondsSince(start);
@@ -186,7 +187,7 @@ class OrderedRun {
           freeSlots_.push_back(slot);
           --inUse_;
           ++writtenAtThisCount_;
-          pace_.Write(seconds);
+          if (!slots_[slot].writeUnpaced) pace_.Write(seconds);
           FollowPace();
         } else {
           writeFailed_ = true;

@@ -21,6 +21,7 @@ class VideoSink : public FrameSink {
   std::optional<Failure> Make(unsigned worker, const CleanedFrame& frame, SinkFrame& made) override;
   std::optional<Failure> Write(const FrameSlot& slot, SinkFrame& made) override;
   std::optional<Failure> Finish(const std::vector<Packet>& tail) override;
+  bool filling() const override { return video_->filling(); }
 
  private:
   VideoSink(std::unique_ptr<VideoOutput> video, std::string name, unsigned workers,
