@@ -13,7 +13,11 @@
 namespace vasquil_cli {
 namespace {
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
+// Runs `step`; the seconds it took on the wall's clock.
+template <typename Step>
+double WallSeconds(const Step& step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -116,9 +120,8 @@ class OrderedRun {
         ++inUse_;
       }
       slots_[slot].index = next;
-      const auto start = std::chrono::steady_clock::now();
-      const bool read = steps_.read(slots_[slot]);
-      const double seconds = SecondsSince(start);
+      bool read = false;
+      const double seconds = WallSeconds([&] { read = steps_.read(slots_[slot]); });
       {
         std::lock_guard lock(mutex_);
         if (read) {
@@ -178,9 +181,8 @@ class OrderedRun {
         order_.pop_front();
       }
       slots_[slot].writeUnpaced = false;
-      const auto start = std::chrono::steady_clock::now();
-      const bool ok = steps_.write(slots_[slot]);
-      const double seconds = SecondsSince(start);
+      bool ok = false;
+      const double seconds = WallSeconds([&] { ok = steps_.write(slots_[slot]); });
       {
         std::lock_guard lock(mutex_);
         if (ok) {
