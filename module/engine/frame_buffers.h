@@ -10,7 +10,7 @@ namespace vasquil {
 
 struct FrameBuffers {
   const Pixel* source;  // read only
-  Pixel* working;       // the working frame, a copy of the source at the start
+  Pixel* working;       // the working frame; see CleanFrame for what it holds at the start
   uint32_t width;       // at least 1
   uint32_t height;      // at least 1
 

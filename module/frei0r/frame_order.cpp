@@ -32,21 +32,12 @@ void RestoreAlpha(const uint32_t* __restrict cleaned, const uint32_t* __restrict
 
 bool IntoModuleOrder(const uint32_t* in, size_t width, size_t height, uint32_t* source,
                      uint32_t* out) {
-  const size_t rowBytes = width * sizeof(uint32_t);
   uint32_t all = ~uint32_t{0};
-  if (in != out) {
-    for (size_t row = 0; row < height; ++row) {
-      all &= CopyRow(in + (height - 1 - row) * width, width, source + row * width);
-      // From the row just written, still in the cache.
-      std::memcpy(out + row * width, source + row * width, rowBytes);
-    }
-  } else {
-    // `in` must be read whole before `out` is written.
-    for (size_t row = 0; row < height; ++row) {
-      all &= CopyRow(in + (height - 1 - row) * width, width, source + row * width);
-    }
-    std::memcpy(out, source, rowBytes * height);
+  for (size_t row = 0; row < height; ++row) {
+    all &= CopyRow(in + (height - 1 - row) * width, width, source + row * width);
   }
+  // Only after the whole of `in` is read: it may be `out`.
+  out[0] = source[0];
   return (all & kTopByte) == kTopByte;
 }
 

@@ -13,10 +13,11 @@
 
 namespace vasquil_frei0r {
 
-// A frei0r frame `in` into the module's source frame and, as the working
-// frame the engine cleans in place, into `out` in the module's row order; in
-// and out may be the same buffer. True where every alpha is 0xFF, as in most
-// video.
+// A frei0r frame `in` into the module's source frame, in the module's row
+// order, and its position (0, 0) into `out`, the working frame the engine
+// cleans: with a spacing of 2 or more the engine writes every other position
+// from the source alone. in and out may be the same buffer. True where every
+// alpha is 0xFF, as in most video.
 bool IntoModuleOrder(const uint32_t* in, size_t width, size_t height, uint32_t* source,
                      uint32_t* out);
 

@@ -73,15 +73,20 @@ void PluginInstance::Update(const uint32_t* in, uint32_t* out) {
 // The source copy is the module's own, so `in` is read once, before `out`
 // is written: the host may pass the same buffer for both. The host's `out`
 // is the engine's working frame, so the frame goes through memory as few
-// times as the row order allows.
+// times as the row order allows. A spacing of 1 or less runs no level: the
+// frame comes out as it went in.
 void PluginInstance::CleanReserved(const uint32_t* in, uint32_t* out) {
+  const int32_t spacing = settings_[vasquil::kSpacingSetting];
+  if (spacing <= 1) {
+    if (in != out) std::memmove(out, in, size_t{width_} * height_ * sizeof(uint32_t));
+    return;
+  }
   const bool opaque = IntoModuleOrder(in, width_, height_, source_.get(), out);
   {
     const vasquil::ScopedFloatingPointState pinnedState;
     const vasquil::FrameBuffers frame{source_.get(), out, width_, height_};
-    vasquil::CleanFrame(frame,
-                        vasquil::ThresholdFromThousandths(settings_[vasquil::kThresholdSetting]),
-                        settings_[vasquil::kSpacingSetting]);
+    vasquil::CleanFrame(
+        frame, vasquil::ThresholdFromThousandths(settings_[vasquil::kThresholdSetting]), spacing);
   }
   FromModuleOrder(out, source_.get(), opaque, width_, height_, row_.get());
 }
