@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/row_kernels.h"
 #include "exact_fractions.h"
@@ -91,6 +92,15 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
   // stores nothing. Indices within the band fit size_t, as the frame does.
   size_t t0 = kRows;
   if (t0 + kLanes > w) WavefrontFirstTriangle(frame, p, rows, decisions);
+  // The steps past the band's end, where lanes finish one after the other:
+  // with two more rows below the band and rows of at least kRows + kLanes
+  // pixels, the finished lanes read no further than the row after the one
+  // below the band, and their stores, which spill into the next row, put
+  // back what they read there. Elsewhere the last triangle is left to
+  // WavefrontLastTriangle.
+  const size_t h = frame.height;
+  const bool throughTheEnd = p + rows + 2 <= h && w >= kRows + kLanes;
+  const size_t lastStep = throughTheEnd ? w + static_cast<size_t>(rows) - 1 : w;
   if (t0 + kLanes <= w) {
     t0 = 0;
     const Bounds<V> bounds = Broadcast<V>(decisions.bounds);
@@ -132,7 +142,10 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
       previous[g] = columnZero[g];
     }
     const Pixel* const rowAbove = band - w;
-    for (; t0 + kLanes <= w; t0 += kLanes) {
+    // One block of kLanes steps from t0; kTail for the blocks past the
+    // vectors' reach, where lanes finish and stores stop at the row's end.
+    const auto block = [&](auto tail) __attribute__((always_inline)) {
+      constexpr bool kTail = decltype(tail)::value;
       Vector rights[kVectors][kLanes], belows[kVectors][kLanes], sources[kVectors][kLanes];
       Vector results[kVectors][kLanes];
       for (size_t g = 0; g < kVectors; ++g) {
@@ -156,9 +169,14 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
         const size_t t = t0 + j;
         for (size_t g = 0; g < kVectors; ++g) {
           const size_t started = t > g * kLanes ? t - g * kLanes : 0;
+          unsigned live = inBand[g] & lanesUpTo(started);
+          if constexpr (kTail) {
+            // Lane r has passed its row's last column once t - r >= w.
+            live &= ~lanesUpTo(t + 1 > w + g * kLanes ? t + 1 - w - g * kLanes : 0);
+          }
           previous[g] = Step<V>(aboves[g], belows[g][j], previous[g], rights[g][j], sources[g][j],
-                                bounds, decisions, inBand[g] & lanesUpTo(started), &blended);
-          if (t < kRows) {
+                                bounds, decisions, live, &blended);
+          if (!kTail && t < kRows) {
             previous[g] = V::Select(V::Greater32(V::Set32(static_cast<int32_t>(t)), laneNumbers[g]),
                                     previous[g], columnZero[g]);
           }
@@ -169,16 +187,28 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
         V::Transpose(results[g]);
         for (size_t i = 0; i < kLanes && g * kLanes + i < rows; ++i) {
           // Row r's columns t0 - r + k; in the first blocks only those from
-          // column 1 on, k > r - t0.
+          // column 1 on, k > r - t0, and past the vectors' reach only those
+          // before the row's end, k < w + r - t0.
           const size_t r = g * kLanes + i;
           Vector values = results[g][i];
-          if (t0 <= r) {
+          if constexpr (kTail) {
+            if (t0 >= w + r) continue;
+            if (t0 + kLanes > w + r) {
+              values = V::Select(
+                  V::Greater32(V::Set32(static_cast<int32_t>(w + r - t0)), laneNumbers[0]), values,
+                  V::Load(resultsAt[r] + t0));
+            }
+          } else if (t0 <= r) {
             values = V::Select(V::Greater32(laneNumbers[0], V::Set32(static_cast<int32_t>(r - t0))),
                                values, V::Load(resultsAt[r] + t0));
           }
           V::Store(resultsAt[r] + t0, values);
         }
       }
+    };
+    for (; t0 + kLanes <= w; t0 += kLanes) block(std::false_type{});
+    if (throughTheEnd) {
+      for (; t0 < lastStep; t0 += kLanes) block(std::true_type{});
     }
   }
 
