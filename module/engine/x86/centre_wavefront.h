@@ -14,10 +14,11 @@
 // their chains of dependent steps at once. V::kLanes steps at a time each
 // vector's rows are read as a square block shifted by one column per row and
 // transposed, so that each vector holds one step's diagonal; the results are
-// transposed back and stored the same way. The triangles at either end of
-// the band, where some lanes would lie outside columns 1 to width - 1, are
-// done one position at a time (wavefront_triangles.cpp), in an order that
-// also sees every neighbour final.
+// transposed back and stored the same way. At the band's end the lanes run on
+// past their rows' last column, idle, where the frame has room for their
+// reads; otherwise that triangle, and both triangles in frames too narrow for
+// the vectors, are done one position at a time (wavefront_triangles.cpp), in
+// an order that also sees every neighbour final.
 #pragma once
 
 #include <cstddef>
