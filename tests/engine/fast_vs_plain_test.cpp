@@ -82,6 +82,17 @@ void ExpectSameFrame(const std::vector<Pixel>& fast, const std::vector<Pixel>& p
   }
 }
 
+// A frame with its rows in the other order in memory, as frames come that a
+// run addresses from their last row backwards.
+std::vector<Pixel> TurnedOver(const std::vector<Pixel>& frame, uint32_t width, uint32_t height) {
+  std::vector<Pixel> turned(frame.size());
+  for (size_t r = 0; r < height; ++r) {
+    std::memcpy(turned.data() + (height - 1 - r) * width, frame.data() + r * width,
+                width * sizeof(Pixel));
+  }
+  return turned;
+}
+
 // Each test runs once per instruction set; where the processor lacks it the
 // test says so and skips, rather than passing on the plain kernels.
 class FastEngine : public ::testing::TestWithParam<InstructionSet> {
@@ -97,7 +108,10 @@ class FastEngine : public ::testing::TestWithParam<InstructionSet> {
 
   // The last level on a working frame of arbitrary pixels, which the fast
   // engine must not read before it writes them (and must leave alone at
-  // (0, 0)), against the plain engine's level e = 1.
+  // (0, 0)), against the plain engine's level e = 1; with the rows one after
+  // the other in memory and, addressed with a pitch of -width, the other way
+  // round, in frames of exactly their size, so that the sanitizers see any
+  // word read beside them.
   void ExpectSameLastLevel(const std::vector<Pixel>& source, uint32_t width, uint32_t height,
                            float f, uint64_t seed) {
     const auto working = vasquil_test::RandomFrame(width, height, seed);
@@ -111,6 +125,16 @@ class FastEngine : public ::testing::TestWithParam<InstructionSet> {
       fast::CleanLastLevel({source.data(), fast.data(), width, height}, f, kernels_, order);
       ExpectSameFrame(fast, plain, width,
                       Describe(width, height, f) + ", " + Name(GetParam()) + ", " + Name(order));
+      if (HasFatalFailure()) return;
+      const auto sourceTurned = TurnedOver(source, width, height);
+      std::vector<Pixel> turned = TurnedOver(working, width, height);
+      const size_t lastRow = size_t{height - 1} * width;
+      fast::CleanLastLevel(
+          {sourceTurned.data() + lastRow, turned.data() + lastRow, width, height, -int64_t{width}},
+          f, kernels_, order);
+      ExpectSameFrame(TurnedOver(turned, width, height), plain, width,
+                      Describe(width, height, f) + ", " + Name(GetParam()) + ", " + Name(order) +
+                          ", rows turned over in memory");
       if (HasFatalFailure()) return;
     }
   }

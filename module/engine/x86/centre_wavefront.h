@@ -21,6 +21,7 @@
 // an order that also sees every neighbour final.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -82,9 +83,15 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
   constexpr size_t kVectors = kRows / kLanes;
   static_assert(kVectors * kLanes == kRows);
   const size_t w = frame.width;
-  Pixel* const band = frame.working + p * w;
-  const Pixel* const sourceBand = frame.source + p * w;
+  const ptrdiff_t pitch = frame.Pitch();
+  Pixel* const band = frame.WorkingRow(p);
+  const Pixel* const sourceBand = frame.SourceRow(p);
   uint64_t blended = 0;
+  // The columns whose right neighbour the vector loads may read in place:
+  // all where the next row follows in memory, whose first pixel is the last
+  // column's right neighbour; else all but the last.
+  const bool rowsFollow = frame.RowsFollowInMemory();
+  const size_t reach = rowsFollow ? w : w - 1;
 
   // Blocks of kLanes steps t0 .. t0 + kLanes - 1 from step 0, in frames wide
   // enough that every lane's reads lie inside the frame. In the first
@@ -92,17 +99,17 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
   // holds its row's value in column 0, its left neighbour to come, and
   // stores nothing. Indices within the band fit size_t, as the frame does.
   size_t t0 = kRows;
-  if (t0 + kLanes > w) WavefrontFirstTriangle(frame, p, rows, decisions);
+  if (t0 + kLanes > reach) WavefrontFirstTriangle(frame, p, rows, decisions);
   // The steps past the band's end, where lanes finish one after the other:
   // with two more rows below the band and rows of at least kRows + kLanes
-  // pixels, the finished lanes read no further than the row after the one
-  // below the band, and their stores, which spill into the next row, put
-  // back what they read there. Elsewhere the last triangle is left to
+  // pixels, the finished lanes read no further than the rows next to their
+  // own in memory, and their stores, which spill into the next row in memory,
+  // put back what they read there. Elsewhere the last triangle is left to
   // WavefrontLastTriangle.
   const size_t h = frame.height;
   const bool throughTheEnd = p + rows + 2 <= h && w >= kRows + kLanes;
   const size_t lastStep = throughTheEnd ? w + static_cast<size_t>(rows) - 1 : w;
-  if (t0 + kLanes <= w) {
+  if (t0 + kLanes <= reach) {
     t0 = 0;
     const Bounds<V> bounds = Broadcast<V>(decisions.bounds);
     // Where lane r reads its right and below neighbours and its source pixel
@@ -113,12 +120,16 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
     const Pixel* belowsAt[kRows];
     const Pixel* sourcesAt[kRows];
     Pixel* resultsAt[kRows];
+    // Each row's last right neighbour, the first pixel of the row below.
+    Pixel lastRights[kRows];
     for (size_t r = 0; r < kRows; ++r) {
-      const size_t in = r < rows ? r : static_cast<size_t>(rows) - 1;
-      rightsAt[r] = band + in * w + 1 - r;
-      belowsAt[r] = band + (in + 1) * w - r;
-      sourcesAt[r] = sourceBand + in * w - r;
-      resultsAt[r] = band + r * w - r;
+      const auto in = static_cast<ptrdiff_t>(r < rows ? r : static_cast<size_t>(rows) - 1);
+      const auto lane = static_cast<ptrdiff_t>(r);
+      rightsAt[r] = band + in * pitch + 1 - lane;
+      belowsAt[r] = band + (in + 1) * pitch - lane;
+      sourcesAt[r] = sourceBand + in * pitch - lane;
+      resultsAt[r] = band + lane * pitch - lane;
+      lastRights[r] = band[(in + 1) * pitch];
     }
     // The lanes in the band, the lanes' numbers and their rows' values in
     // column 0, which are also the results of step -1.
@@ -142,7 +153,7 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
       columnZero[g] = V::Load(values);
       previous[g] = columnZero[g];
     }
-    const Pixel* const rowAbove = band - w;
+    const Pixel* const rowAbove = band - pitch;
     // One block of kLanes steps from t0; kTail for the blocks past the
     // vectors' reach, where lanes finish and stores stop at the row's end.
     const auto block = [&](auto tail) __attribute__((always_inline)) {
@@ -155,6 +166,13 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
           rights[g][i] = V::Load(rightsAt[r] + t0);
           belows[g][i] = V::Load(belowsAt[r] + t0);
           sources[g][i] = V::Load(sourcesAt[r] + t0);
+          // The last column's right neighbour where it is not the word
+          // after the row: the block holds columns t0 + 1 - r on.
+          if (kTail && !rowsFollow && t0 + 1 <= w + r && w + r < t0 + 1 + kLanes) {
+            rights[g][i] = V::Select(
+                V::Equal32(laneNumbers[0], V::Set32(static_cast<int32_t>(w + r - t0 - 1))),
+                V::Set32(static_cast<int32_t>(lastRights[r])), rights[g][i]);
+          }
         }
         V::Transpose(rights[g]);
         V::Transpose(belows[g]);
@@ -165,7 +183,8 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
         // the step before's results: its own lanes moved up by one, with the
         // row above the band or the previous vector's last lane at lane 0.
         Vector aboves[kVectors];
-        aboves[0] = V::ShiftIn(previous[0], rowAbove[t0 + j]);
+        // Past the row's end lane 0 is idle; its read stays in the row.
+        aboves[0] = V::ShiftIn(previous[0], rowAbove[kTail ? std::min(t0 + j, w - 1) : t0 + j]);
         for (size_t g = 1; g < kVectors; ++g) aboves[g] = V::ShiftIn(previous[g], previous[g - 1]);
         const size_t t = t0 + j;
         for (size_t g = 0; g < kVectors; ++g) {
@@ -207,7 +226,7 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
         }
       }
     };
-    for (; t0 + kLanes <= w; t0 += kLanes) block(std::false_type{});
+    for (; t0 + kLanes <= reach; t0 += kLanes) block(std::false_type{});
     if (throughTheEnd) {
       for (; t0 < lastStep; t0 += kLanes) block(std::true_type{});
     }
