@@ -18,8 +18,9 @@ constexpr uint64_t kFewestBandRows = kWavefrontRows / 4;
 
 class LastLevelSweep {
  public:
-  LastLevelSweep(const FrameBuffers& frame, float f, const RowKernels& kernels)
-      : frame_(frame), decisions_(f), kernels_(kernels) {}
+  LastLevelSweep(const FrameBuffers& frame, float f, const RowKernels& kernels,
+                 FinishedRows finished)
+      : frame_(frame), decisions_(f), kernels_(kernels), finished_(finished) {}
 
   // The edge pass's final values in row r: the horizontal pair at every
   // column from 1 on and, from row 1 on, the vertical pair in column 0.
@@ -79,6 +80,7 @@ class LastLevelSweep {
     if (w < 2 || h < 2) {
       // No centre position: the edge pass alone.
       EdgeRowsThrough(h - 1);
+      FinishedThrough(h);
       return;
     }
     const bool canWavefront =
@@ -103,6 +105,7 @@ class LastLevelSweep {
         EdgeRowsThrough(p + bandRows);
         const uint64_t blended = kernels_.centreBand(frame_, p, bandRows, decisions_);
         p += bandRows;
+        FinishedThrough(p);
         if (order == CentreOrder::kAdaptive &&
             blended * kBlendsPerPositionToLeaveWavefront < bandRows * (w - 1)) {
           wavefront = false;
@@ -118,6 +121,7 @@ class LastLevelSweep {
       failed += CentreRow(p);
       rowPositions += w - 1;
       ++p;
+      FinishedThrough(p);
       if (order == CentreOrder::kAdaptive &&
           failed * kFailuresPerPositionToLeaveRows > rowPositions) {
         wavefront = true;
@@ -130,10 +134,19 @@ class LastLevelSweep {
   }
 
  private:
+  // Rows before `end` hold their last values: the centre pass is done with
+  // them (row 0 has no centre positions), and later rows only read them.
+  void FinishedThrough(uint64_t end) {
+    finished_(rowsFinished_, end);
+    rowsFinished_ = end;
+  }
+
   const FrameBuffers& frame_;
   const LevelDecisions decisions_;
   const RowKernels& kernels_;
+  const FinishedRows finished_;
   uint64_t edgeRowsDone_ = 0;
+  uint64_t rowsFinished_ = 0;
   // Whether the band before suited the wavefront: many positions blend
   // there, which also decides the edge pass's kernel.
   bool manyBlend_ = false;
@@ -142,20 +155,25 @@ class LastLevelSweep {
 }  // namespace
 
 void CleanLastLevel(const FrameBuffers& frame, float f, const RowKernels& kernels,
-                    CentreOrder order) {
-  LastLevelSweep sweep(frame, f, kernels);
+                    CentreOrder order, FinishedRows finished) {
+  LastLevelSweep sweep(frame, f, kernels, finished);
   sweep.Run(order);
 }
 
 }  // namespace fast
 
-void CleanFrame(const FrameBuffers& frame, float threshold, int32_t spacing) {
-  if (spacing <= 1) return;
+void CleanFrame(const FrameBuffers& frame, float threshold, int32_t spacing,
+                FinishedRows finished) {
+  if (spacing <= 1) {
+    // No level runs: the working frame is finished as it is.
+    finished(0, frame.height);
+    return;
+  }
   // The last level's threshold: the power with exponent 1, as the schedule
   // computes every level's.
   const float f = LevelThreshold(threshold, 1);
   const fast::RowKernels kernels = fast::ChooseRowKernels();
-  fast::CleanLastLevel(frame, f, kernels);
+  fast::CleanLastLevel(frame, f, kernels, fast::CentreOrder::kAdaptive, finished);
 }
 
 }  // namespace vasquil

@@ -16,6 +16,7 @@
 
 namespace vasquil {
 
-void CleanFrame(const FrameBuffers& frame, float threshold, int32_t spacing);
+void CleanFrame(const FrameBuffers& frame, float threshold, int32_t spacing,
+                FinishedRows finished = {});
 
 }  // namespace vasquil

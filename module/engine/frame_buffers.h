@@ -41,4 +41,18 @@ struct FrameBuffers {
   }
 };
 
+// Told, in the frame's row order, of each run of rows [first, end) once a
+// run has written their last value; each row once. Only the top bytes of
+// finished rows may change then: no rule and no blend looks at them, so
+// nothing else of the frame depends on them. A binding that puts its own top
+// bytes back does so while the rows are still in the cache.
+struct FinishedRows {
+  void (*call)(void* context, uint64_t first, uint64_t end) = nullptr;
+  void* context = nullptr;
+
+  void operator()(uint64_t first, uint64_t end) const {
+    if (call != nullptr && first < end) call(context, first, end);
+  }
+};
+
 }  // namespace vasquil

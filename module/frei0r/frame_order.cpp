@@ -8,9 +8,16 @@ vasquil::FrameBuffers InModuleOrder(const uint32_t* source, uint32_t* working, u
   return {source + lastRow, working + lastRow, width, height, -int64_t{width}};
 }
 
-void RestoreAlpha(uint32_t* __restrict cleaned, const uint32_t* __restrict source, size_t pixels) {
+void RestoreAlpha(void* context, uint64_t firstRow, uint64_t endRow) {
   constexpr uint32_t kAlpha = 0xFF000000;
-  for (size_t k = 0; k < pixels; ++k) cleaned[k] = (cleaned[k] & ~kAlpha) | (source[k] & kAlpha);
+  const auto& frame = *static_cast<const vasquil::FrameBuffers*>(context);
+  for (uint64_t r = firstRow; r < endRow; ++r) {
+    uint32_t* __restrict cleaned = frame.WorkingRow(r);
+    const uint32_t* __restrict source = frame.SourceRow(r);
+    for (size_t k = 0; k < frame.width; ++k) {
+      cleaned[k] = (cleaned[k] & ~kAlpha) | (source[k] & kAlpha);
+    }
+  }
 }
 
 }  // namespace vasquil_frei0r

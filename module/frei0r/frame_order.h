@@ -22,7 +22,8 @@ vasquil::FrameBuffers InModuleOrder(const uint32_t* source, uint32_t* working, u
                                     uint32_t height);
 
 // The module leaves a top byte of 0 wherever it blends: each pixel of the
-// cleaned frame gets the alpha of the source pixel in its place back.
-void RestoreAlpha(uint32_t* cleaned, const uint32_t* source, size_t pixels);
+// rows the engine has finished gets the alpha of the source pixel in its
+// place back. `context` is the FrameBuffers the engine cleans.
+void RestoreAlpha(void* context, uint64_t firstRow, uint64_t endRow);
 
 }  // namespace vasquil_frei0r

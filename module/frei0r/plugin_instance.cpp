@@ -69,8 +69,9 @@ void PluginInstance::Update(const uint32_t* in, uint32_t* out) {
 }
 
 // The engine reads `in` and writes `out` in place of the module's source and
-// working frames, through their last rows (frame_order.h), so the frame goes
-// through memory once on its way through the engine and once for its alpha.
+// working frames, through their last rows (frame_order.h), and the alpha
+// goes back into each run of rows the engine has finished while it is still
+// in the cache: the frame goes through memory once.
 // Where the host passes the same buffer for both, the source is the
 // instance's own copy. A spacing of 1 or less runs no level: the frame comes
 // out as it went in.
@@ -86,15 +87,13 @@ void PluginInstance::CleanReserved(const uint32_t* in, uint32_t* out) {
     std::memcpy(source_.get(), in, pixels * sizeof(uint32_t));
     source = source_.get();
   }
-  const vasquil::FrameBuffers frame = InModuleOrder(source, out, width_, height_);
+  vasquil::FrameBuffers frame = InModuleOrder(source, out, width_, height_);
   // The engine writes every position of the working frame but (0, 0).
   frame.working[0] = frame.source[0];
-  {
-    const vasquil::ScopedFloatingPointState pinnedState;
-    vasquil::CleanFrame(
-        frame, vasquil::ThresholdFromThousandths(settings_[vasquil::kThresholdSetting]), spacing);
-  }
-  RestoreAlpha(out, source, pixels);
+  const vasquil::ScopedFloatingPointState pinnedState;
+  vasquil::CleanFrame(frame,
+                      vasquil::ThresholdFromThousandths(settings_[vasquil::kThresholdSetting]),
+                      spacing, {RestoreAlpha, &frame});
 }
 
 }  // namespace vasquil_frei0r

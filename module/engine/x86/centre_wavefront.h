@@ -21,7 +21,6 @@
 // an order that also sees every neighbour final.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -83,14 +82,16 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
   constexpr size_t kVectors = kRows / kLanes;
   static_assert(kVectors * kLanes == kRows);
   const size_t w = frame.width;
-  const ptrdiff_t pitch = frame.Pitch();
-  Pixel* const band = frame.WorkingRow(p);
-  const Pixel* const sourceBand = frame.SourceRow(p);
+  // FrameBuffers' own inline functions are not called here: an AVX2 object
+  // must not emit a copy of them (see edge_pass.h).
+  const ptrdiff_t pitch = frame.pitch != 0 ? frame.pitch : static_cast<ptrdiff_t>(w);
+  Pixel* const band = frame.working + static_cast<ptrdiff_t>(p) * pitch;
+  const Pixel* const sourceBand = frame.source + static_cast<ptrdiff_t>(p) * pitch;
   uint64_t blended = 0;
   // The columns whose right neighbour the vector loads may read in place:
   // all where the next row follows in memory, whose first pixel is the last
   // column's right neighbour; else all but the last.
-  const bool rowsFollow = frame.RowsFollowInMemory();
+  const bool rowsFollow = pitch == static_cast<ptrdiff_t>(w);
   const size_t reach = rowsFollow ? w : w - 1;
 
   // Blocks of kLanes steps t0 .. t0 + kLanes - 1 from step 0, in frames wide
@@ -184,7 +185,7 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
         // row above the band or the previous vector's last lane at lane 0.
         Vector aboves[kVectors];
         // Past the row's end lane 0 is idle; its read stays in the row.
-        aboves[0] = V::ShiftIn(previous[0], rowAbove[kTail ? std::min(t0 + j, w - 1) : t0 + j]);
+        aboves[0] = V::ShiftIn(previous[0], rowAbove[kTail && t0 + j >= w ? w - 1 : t0 + j]);
         for (size_t g = 1; g < kVectors; ++g) aboves[g] = V::ShiftIn(previous[g], previous[g - 1]);
         const size_t t = t0 + j;
         for (size_t g = 0; g < kVectors; ++g) {
