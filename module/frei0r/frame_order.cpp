@@ -11,12 +11,14 @@ vasquil::FrameBuffers InModuleOrder(const uint32_t* source, uint32_t* working, u
 void RestoreAlpha(void* context, uint64_t firstRow, uint64_t endRow) {
   constexpr uint32_t kAlpha = 0xFF000000;
   const auto& frame = *static_cast<const vasquil::FrameBuffers*>(context);
+  // The width in a local: the pixels written are 32-bit words, which the
+  // compiler would otherwise take for a possible change to the frame's
+  // fields, and read them again after every pixel.
+  const size_t width = frame.width;
   for (uint64_t r = firstRow; r < endRow; ++r) {
     uint32_t* __restrict cleaned = frame.WorkingRow(r);
     const uint32_t* __restrict source = frame.SourceRow(r);
-    for (size_t k = 0; k < frame.width; ++k) {
-      cleaned[k] = (cleaned[k] & ~kAlpha) | (source[k] & kAlpha);
-    }
+    for (size_t k = 0; k < width; ++k) cleaned[k] = (cleaned[k] & ~kAlpha) | (source[k] & kAlpha);
   }
 }
 
