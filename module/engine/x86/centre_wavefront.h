@@ -155,10 +155,14 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
       previous[g] = columnZero[g];
     }
     const Pixel* const rowAbove = band - pitch;
-    // One block of kLanes steps from t0; kTail for the blocks past the
-    // vectors' reach, where lanes finish and stores stop at the row's end.
-    const auto block = [&](auto tail) __attribute__((always_inline)) {
-      constexpr bool kTail = decltype(tail)::value;
+    // One block of kLanes steps from t0: the first ones, where lanes start
+    // in column 0; those in the middle, where every lane of the band is in
+    // its row; and the tail, past the vectors' reach, where lanes finish and
+    // stores stop at the row's end.
+    enum Part { kFirst, kMiddle, kTailPart };
+    const auto block = [&](auto part) __attribute__((always_inline)) {
+      constexpr bool kTail = decltype(part)::value == kTailPart;
+      constexpr bool kStarting = decltype(part)::value == kFirst;
       Vector rights[kVectors][kLanes], belows[kVectors][kLanes], sources[kVectors][kLanes];
       Vector results[kVectors][kLanes];
       for (size_t g = 0; g < kVectors; ++g) {
@@ -197,7 +201,7 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
           }
           previous[g] = Step<V>(aboves[g], belows[g][j], previous[g], rights[g][j], sources[g][j],
                                 bounds, decisions, live, &blended);
-          if (!kTail && t < kRows) {
+          if (kStarting && t < kRows) {
             previous[g] = V::Select(V::Greater32(V::Set32(static_cast<int32_t>(t)), laneNumbers[g]),
                                     previous[g], columnZero[g]);
           }
@@ -219,7 +223,7 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
                   V::Greater32(V::Set32(static_cast<int32_t>(w + r - t0)), laneNumbers[0]), values,
                   V::Load(resultsAt[r] + t0));
             }
-          } else if (t0 <= r) {
+          } else if (kStarting && t0 <= r) {
             values = V::Select(V::Greater32(laneNumbers[0], V::Set32(static_cast<int32_t>(r - t0))),
                                values, V::Load(resultsAt[r] + t0));
           }
@@ -227,9 +231,12 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
         }
       }
     };
-    for (; t0 + kLanes <= reach; t0 += kLanes) block(std::false_type{});
+    for (; t0 < kRows && t0 + kLanes <= reach; t0 += kLanes) {
+      block(std::integral_constant<int, kFirst>{});
+    }
+    for (; t0 + kLanes <= reach; t0 += kLanes) block(std::integral_constant<int, kMiddle>{});
     if (throughTheEnd) {
-      for (; t0 < lastStep; t0 += kLanes) block(std::true_type{});
+      for (; t0 < lastStep; t0 += kLanes) block(std::integral_constant<int, kTailPart>{});
     }
   }
 
