@@ -193,8 +193,9 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
         for (size_t g = 1; g < kVectors; ++g) aboves[g] = V::ShiftIn(previous[g], previous[g - 1]);
         const size_t t = t0 + j;
         for (size_t g = 0; g < kVectors; ++g) {
+          // Past step kRows every lane has started.
           const size_t started = t > g * kLanes ? t - g * kLanes : 0;
-          unsigned live = inBand[g] & lanesUpTo(started);
+          unsigned live = kStarting ? inBand[g] & lanesUpTo(started) : inBand[g];
           if constexpr (kTail) {
             // Lane r has passed its row's last column once t - r >= w.
             live &= ~lanesUpTo(t + 1 > w + g * kLanes ? t + 1 - w - g * kLanes : 0);
