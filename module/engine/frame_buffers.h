@@ -42,10 +42,12 @@ struct FrameBuffers {
 };
 
 // Told, in the frame's row order, of each run of rows [first, end) once a
-// run has written their last value; each row once. Only the top bytes of
-// finished rows may change then: no rule and no blend looks at them, so
-// nothing else of the frame depends on them. A binding that puts its own top
-// bytes back does so while the rows are still in the cache.
+// run has written their last value; each row once. The run reads nothing of
+// those rows of the source again, so the binding may overwrite them; and
+// only the top bytes of finished working rows may change: no rule and no
+// blend looks at them, so nothing else of the frame depends on them. A
+// binding that puts its own top bytes back, or moves the rows into a frame of
+// its host that is also the source, does so while the rows are in the cache.
 struct FinishedRows {
   void (*call)(void* context, uint64_t first, uint64_t end) = nullptr;
   void* context = nullptr;

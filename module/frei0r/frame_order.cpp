@@ -22,4 +22,15 @@ void RestoreAlpha(void* context, uint64_t firstRow, uint64_t endRow) {
   }
 }
 
+void IntoSourceFrame(void* context, uint64_t firstRow, uint64_t endRow) {
+  constexpr uint32_t kAlpha = 0xFF000000;
+  const auto& frame = *static_cast<const vasquil::FrameBuffers*>(context);
+  const size_t width = frame.width;
+  for (uint64_t r = firstRow; r < endRow; ++r) {
+    const uint32_t* __restrict cleaned = frame.WorkingRow(r);
+    auto* __restrict host = const_cast<uint32_t*>(frame.SourceRow(r));
+    for (size_t k = 0; k < width; ++k) host[k] = (cleaned[k] & ~kAlpha) | (host[k] & kAlpha);
+  }
+}
+
 }  // namespace vasquil_frei0r

@@ -26,4 +26,10 @@ vasquil::FrameBuffers InModuleOrder(const uint32_t* source, uint32_t* working, u
 // place back. `context` is the FrameBuffers the engine cleans.
 void RestoreAlpha(void* context, uint64_t firstRow, uint64_t endRow);
 
+// Where the host cleans one buffer in place, the engine reads it as the
+// source and cleans into the instance's own working frame: the rows it has
+// finished go back into the host's buffer, with their alpha, which the
+// engine no longer reads there.
+void IntoSourceFrame(void* context, uint64_t firstRow, uint64_t endRow);
+
 }  // namespace vasquil_frei0r

@@ -71,29 +71,24 @@ void PluginInstance::Update(const uint32_t* in, uint32_t* out) {
 // The engine reads `in` and writes `out` in place of the module's source and
 // working frames, through their last rows (frame_order.h), and the alpha
 // goes back into each run of rows the engine has finished while it is still
-// in the cache: the frame goes through memory once.
-// Where the host passes the same buffer for both, the source is the
-// instance's own copy. A spacing of 1 or less runs no level: the frame comes
-// out as it went in.
+// in the cache: the frame goes through memory once. Where the host passes
+// the same buffer for both, the engine cleans into the instance's own
+// working frame, and the finished rows go back into the host's buffer.
+// A spacing of 1 or less runs no level: the frame comes out as it went in.
 void PluginInstance::CleanReserved(const uint32_t* in, uint32_t* out) {
   const int32_t spacing = settings_[vasquil::kSpacingSetting];
-  const size_t pixels = size_t{width_} * height_;
   if (spacing <= 1) {
-    if (in != out) std::memmove(out, in, pixels * sizeof(uint32_t));
+    if (in != out) std::memmove(out, in, size_t{width_} * height_ * sizeof(uint32_t));
     return;
   }
-  const uint32_t* source = in;
-  if (in == out) {
-    std::memcpy(source_.get(), in, pixels * sizeof(uint32_t));
-    source = source_.get();
-  }
-  vasquil::FrameBuffers frame = InModuleOrder(source, out, width_, height_);
+  const bool inPlace = in == out;
+  vasquil::FrameBuffers frame = InModuleOrder(in, inPlace ? source_.get() : out, width_, height_);
   // The engine writes every position of the working frame but (0, 0).
   frame.working[0] = frame.source[0];
   const vasquil::ScopedFloatingPointState pinnedState;
   vasquil::CleanFrame(frame,
                       vasquil::ThresholdFromThousandths(settings_[vasquil::kThresholdSetting]),
-                      spacing, {RestoreAlpha, &frame});
+                      spacing, {inPlace ? IntoSourceFrame : RestoreAlpha, &frame});
 }
 
 }  // namespace vasquil_frei0r

@@ -219,7 +219,8 @@ TEST_P(FastEngine, ManyRandomSizesAndThresholds) {
 
 // What a binding that puts its own top bytes back sees: each row reported
 // once, in order, holding its final value when it is reported; and top
-// bytes changed in reported rows change nothing else of the frame.
+// bytes changed in reported rows, and anything written over their source
+// rows, change nothing else of the frame.
 struct RowReports {
   const FrameBuffers* frame;
   const std::vector<Pixel>* plain;  // the result, rows one after the other
@@ -236,6 +237,9 @@ struct RowReports {
       Pixel* row = reports.frame->WorkingRow(r);
       if (!std::equal(row, row + w, reports.plain->data() + r * w)) ++reports.rowsWrong;
       for (uint32_t k = 0; k < w; ++k) row[k] = (row[k] & 0xFFFFFF) | 0xA5000000;
+      // The source rows too, which the run no longer reads.
+      auto* sourceRow = const_cast<Pixel*>(reports.frame->SourceRow(r));
+      std::fill(sourceRow, sourceRow + w, Pixel{0x5A5A5A5A} + static_cast<Pixel>(r));
     }
   }
 };
@@ -261,7 +265,7 @@ TEST_P(FastEngine, RowsAreReportedOnceTheyAreFinished) {
       for (CentreOrder order :
            {CentreOrder::kAdaptive, CentreOrder::kRows, CentreOrder::kWavefront}) {
         for (bool turned : {false, true}) {
-          const auto sourceIn = turned ? TurnedOver(source, c.width, c.height) : source;
+          auto sourceIn = turned ? TurnedOver(source, c.width, c.height) : source;
           std::vector<Pixel> working = turned ? TurnedOver(start, c.width, c.height) : start;
           const size_t lastRow = turned ? size_t{c.height - 1} * c.width : 0;
           const FrameBuffers frame{sourceIn.data() + lastRow, working.data() + lastRow, c.width,
