@@ -273,6 +273,7 @@ bool CleanFile(const CommandLine& commandLine, MediaInput& input,
         return false;
       }
       if (!video->WriteFrame(media.encoded.get(), &writeError)) return false;
+      slot.writeUnpaced = video->filling();
       media.encoded.reset();
     }
     if (sideBySideVideo) {

@@ -83,6 +83,26 @@ void MergeFullPlane(const uint8_t* kept, int keptStride, const uint8_t* marks, p
   }
 }
 
+// Packed pixels of three or six bytes and no alpha (24- and 48-bit RGB, as
+// PNG and TIFF pictures come), byte by byte under the same mask, so that
+// no pixel takes a branch or a call.
+template <int kBytes>
+void MergePackedPlane(const uint8_t* kept, int keptStride, const uint8_t* marks, ptrdiff_t stride,
+                      int width, int height, uint8_t* out, int outStride) {
+  for (int row = 0; row < height; ++row) {
+    const auto* words = reinterpret_cast<const uint32_t*>(marks + row * stride);
+    const uint8_t* from = kept + ptrdiff_t{row} * keptStride;
+    uint8_t* to = out + ptrdiff_t{row} * outStride;
+    for (int column = 0; column < width; ++column) {
+      const auto mask = static_cast<uint8_t>(0 - (words[column] >> 31));
+      for (int byte = 0; byte < kBytes; ++byte) {
+        const int at = column * kBytes + byte;
+        to[at] = static_cast<uint8_t>((from[at] & mask) | (to[at] & ~mask));
+      }
+    }
+  }
+}
+
 // Chroma planes of 4:2:0 (two rows a sample) and 4:2:2 (one): a sample is
 // the input's where both pixels of each of its rows were kept.
 template <typename Sample, int kRows>
@@ -136,6 +156,10 @@ bool MergeCommonPlane(const PlaneUnits& units, const uint8_t* kept, int keptStri
           units.alphaBytes == 0 ? 0 : uint32_t{0xFF} << (8 * units.alphaOffset);
       MergeFullPlane<uint32_t>(kept, keptStride, marks, stride, width, height, out, outStride,
                                alphaBits);
+    } else if (units.alphaBytes == 0 && bytes == 3) {
+      MergePackedPlane<3>(kept, keptStride, marks, stride, width, height, out, outStride);
+    } else if (units.alphaBytes == 0 && bytes == 6) {
+      MergePackedPlane<6>(kept, keptStride, marks, stride, width, height, out, outStride);
     } else {
       return false;
     }

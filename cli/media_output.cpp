@@ -262,6 +262,7 @@ bool VideoOutput::Encode(AVFrame* frame, std::string* error) {
     result = avcodec_receive_packet(encoder_, packet_);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
     if (result < 0) return Fail("the encoder failed", result, error);
+    ++packetsOut_;
     packet_->stream_index = videoStream_->index;
     av_packet_rescale_ts(packet_, encoder_->time_base, videoStream_->time_base);
     result = av_interleaved_write_frame(format_, packet_);

@@ -42,6 +42,9 @@ class VideoOutput {
   // The input has alpha and the encoder's frames have none.
   bool dropsAlpha() const { return dropsAlpha_; }
   const char* encoderName() const { return encoder_->codec->name; }
+  // No packet has come out yet: the encoder is still filling its look-ahead,
+  // taking frames faster than it will once it is full.
+  bool filling() const { return packetsOut_ == 0; }
   // What the output leaves out of the input, a line each.
   const std::vector<std::string>& notices() const { return notices_; }
 
@@ -69,6 +72,7 @@ class VideoOutput {
   std::vector<AVRational> inputTimeBases_;
   int64_t lastPts_ = AV_NOPTS_VALUE;
   int64_t frameStep_ = 1;
+  int64_t packetsOut_ = 0;
   bool finished_ = false;
   bool dropsAlpha_ = false;
   // The frames NewFrame hands out, reused once the encoder lets them go.

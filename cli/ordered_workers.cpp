@@ -120,6 +120,7 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps, WorkerUse use, unsign
         slot = order.front();
         order.pop_front();
       }
+      slots[slot].writeUnpaced = false;
       const auto start = std::chrono::steady_clock::now();
       const bool ok = steps.write(slots[slot]);
       const double seconds = SecondsSince(start);
@@ -129,7 +130,7 @@ bool RunInOrder(unsigned workers, const FrameSteps& steps, WorkerUse use, unsign
           freeSlots.push_back(slot);
           --inUse;
           ++writtenAtThisCount;
-          pace.Write(seconds);
+          if (!slots[slot].writeUnpaced) pace.Write(seconds);
           followPace();
         } else {
           writeFailed = true;

@@ -15,6 +15,9 @@ struct FrameSlot {
   std::vector<uint8_t> source;
   std::vector<uint8_t> cleaned;
   std::vector<uint8_t> sideBySide;
+  // Set by the write step when its time says nothing of the writer's steady
+  // pace (an encoder still filling its look-ahead); the pace leaves it out.
+  bool writeUnpaced = false;
   // Whatever else the steps carry along with the frame; kept with the slot
   // from one frame to the next, so its buffers are reused.
   std::shared_ptr<void> media;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <mutex>
 #include <set>
 
@@ -18,6 +19,16 @@ namespace {
 
 using vasquil_cli::ParseScriptCall;
 using vasquil_cli::ScriptCall;
+
+timespec ThreadTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now;
+}
+
+double SecondsBetween(const timespec& a, const timespec& b) {
+  return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9;
+}
 
 TEST(ScriptCall, TakesTheCallAndTheSavedScriptLine) {
   struct Case {
@@ -108,6 +119,34 @@ TEST(OrderedWorkers, EveryFrameOnceByOneWorkerAndOutInOrder) {
       // Only the first `used` workers ever cleaned.
       for (unsigned worker : workersSeen) EXPECT_LT(worker, used);
     }
+}
+
+// Writes the write step marks as unpaced (an encoder filling its
+// look-ahead takes frames faster than it will later) add no worker however
+// slow the cleaning; the same writes counted do.
+TEST(OrderedWorkers, UnpacedWritesAddNoWorker) {
+  for (const bool unpaced : {true, false}) {
+    int64_t read = 0;
+    vasquil_cli::FrameSteps steps;
+    steps.read = [&](vasquil_cli::FrameSlot&) { return read++ < 120; };
+    steps.clean = [](unsigned, vasquil_cli::FrameSlot&) {
+      // Far more processor time than a write of nothing takes.
+      const timespec start = ThreadTime();
+      while (SecondsBetween(start, ThreadTime()) < 0.002) {
+      }
+    };
+    steps.write = [&](vasquil_cli::FrameSlot& slot) {
+      slot.writeUnpaced = unpaced;
+      return true;
+    };
+    unsigned used = 0;
+    EXPECT_TRUE(vasquil_cli::RunInOrder(8, steps, vasquil_cli::WorkerUse::kAsNeeded, &used));
+    if (unpaced) {
+      EXPECT_EQ(used, 2u);
+    } else {
+      EXPECT_GT(used, 2u);
+    }
+  }
 }
 
 TEST(OrderedWorkers, AFailedWriteStopsTheRun) {

@@ -53,6 +53,7 @@ TEST(KeptPixels, EachSampleIsTheInputsWhereAllItsPixelsWereKept) {
       AV_PIX_FMT_RGBA64LE,  AV_PIX_FMT_YA8,        AV_PIX_FMT_YA16LE,   AV_PIX_FMT_GBRP10,
       AV_PIX_FMT_GBRAP,     AV_PIX_FMT_GRAY8,      AV_PIX_FMT_GRAY16LE, AV_PIX_FMT_RGB565LE,
       AV_PIX_FMT_X2RGB10LE, AV_PIX_FMT_YUVA444P10, AV_PIX_FMT_YUV440P,  AV_PIX_FMT_YUV411P,
+      AV_PIX_FMT_BGR24,     AV_PIX_FMT_RGB48LE,    AV_PIX_FMT_BGR48BE,
   };
   uint64_t seed = 1;
   for (AVPixelFormat format : formats) {
