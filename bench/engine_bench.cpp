@@ -67,7 +67,9 @@ void PlainEngine(benchmark::State& state) {
   RunEngine(state, vasquil::plain::RunLevels);
 }
 void FastEngine(benchmark::State& state) {
-  RunEngine(state, vasquil::CleanFrame);
+  RunEngine(state, [](const vasquil::FrameBuffers& frame, float threshold, int32_t spacing) {
+    vasquil::CleanFrame(frame, threshold, spacing);
+  });
 }
 // The four-pixel vectors alone, as on processors without AVX2.
 void FastEngineSse2(benchmark::State& state) {

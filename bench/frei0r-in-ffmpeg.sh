@@ -127,7 +127,7 @@ cpu=$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -1)
   echo "Alone inside ffmpeg, one thread: $frames frames of the 1920 x 1080 clip above, each"
   echo "filter timed between \`bench=start\` and \`bench=stop\` (the median frame) in the pixel format it works in"
   echo "(the plugin on 32-bit pixels, removegrain on the clip's own yuv420p). The plugin's"
-  echo "time includes turning the rows over on the way in and out and ffmpeg's own output frame."
+  echo "time includes putting the frame's alpha back after the engine and ffmpeg's own output frame."
   echo
   echo "| run | ms per frame |"
   echo "|---|---|"

@@ -16,6 +16,18 @@ void CopyWhole(HostBitmap* destination, HostBitmap* source) {
   destination->blit(0, 0, source, 0, 0, kWholeBitmap, kWholeBitmap);
 }
 
+// What of the source the working frame needs before the engine runs. With a
+// spacing of 2 or more the last level's edge pass writes every position but
+// (0, 0) from the source alone, so only that pixel is copied; with a spacing
+// of 1 or less no level runs and the whole frame goes through.
+void CopyIntoWorking(HostBitmap* working, HostBitmap* source, int32_t spacing) {
+  if (spacing <= 1) {
+    CopyWhole(working, source);
+  } else {
+    working->blit(0, 0, source, 0, 0, 1, 1);
+  }
+}
+
 // The engine reads the frames as gapless 32-bit arrays of the source's size,
 // so it runs only when both bitmaps are exactly that.
 bool CanClean(const HostBitmap& source, const HostBitmap& destination) {
@@ -58,7 +70,7 @@ extern "C" int VASQUIL_CDECL FilterRun(const HostActivation* activation) {
   *static_cast<const void**>(object) = vasquil::hostClassTables.bitmapClassTable;
   auto* working = static_cast<HostBitmap*>(object);
   working->initOverMemory(memory, destination->width, destination->height, destination->depth);
-  CopyWhole(working, source);
+  CopyIntoWorking(working, source, settings.spacing);
 
   const vasquil::FrameBuffers frame{
       static_cast<const Pixel*>(source->pixels), static_cast<Pixel*>(working->pixels),

@@ -18,32 +18,29 @@ constexpr uint64_t kFewestBandRows = kWavefrontRows / 4;
 
 class LastLevelSweep {
  public:
-  LastLevelSweep(const FrameBuffers& frame, float f, const RowKernels& kernels)
-      : frame_(frame), decisions_(f), kernels_(kernels) {}
+  LastLevelSweep(const FrameBuffers& frame, float f, const RowKernels& kernels,
+                 FinishedRows finished)
+      : frame_(frame), decisions_(f), kernels_(kernels), finished_(finished) {}
 
   // The edge pass's final values in row r: the horizontal pair at every
   // column from 1 on and, from row 1 on, the vertical pair in column 0.
   void EdgeRow(uint64_t r) {
-    const Pixel* source = frame_.source;
-    Pixel* working = frame_.working;
     const uint64_t w = frame_.width;
     const uint64_t h = frame_.height;
-    const uint64_t row = r * w;
-    if (r >= 1) {
-      const Pixel below = r + 1 < h ? source[row + w] : frame_.SourceBeyondEnd(row + w);
-      working[row] = PairStepValue(decisions_, source[row - w], below, source[row]);
-    }
+    const Pixel* source = frame_.SourceRow(r);
+    Pixel* working = frame_.WorkingRow(r);
+    // The first pixel of the row below, which is also the last column's
+    // second neighbour; below the last row it lies past the frame.
+    const Pixel next = r + 1 < h ? frame_.SourceRow(r + 1)[0] : frame_.SourceBeyondEnd((r + 1) * w);
+    if (r >= 1) working[0] = PairStepValue(decisions_, frame_.SourceRow(r - 1)[0], next, source[0]);
     if (w < 2) return;
-    // Second neighbours wrap into the next row, which exists except on the
-    // last row; there the last one lies past the frame.
-    const uint64_t inFrameEnd = r + 1 < h ? w : w - 1;
+    // Where the next row follows in memory, the kernel reads its first pixel
+    // itself.
+    const uint64_t kernelEnd = r + 1 < h && frame_.RowsFollowInMemory() ? w : w - 1;
     const PairRun pairRun = manyBlend_ ? kernels_.pairRunBlending : kernels_.pairRun;
-    pairRun(source, working, row + 1, row + inFrameEnd, decisions_);
-    if (inFrameEnd < w) {
-      const uint64_t last = row + w - 1;
-      working[last] = PairStepValue(decisions_, source[last - 1], frame_.SourceBeyondEnd(last + 1),
-                                    source[last]);
-    }
+    pairRun(source, working, 1, kernelEnd, decisions_);
+    if (kernelEnd < w)
+      working[w - 1] = PairStepValue(decisions_, source[w - 2], next, source[w - 1]);
   }
 
   void EdgeRowsThrough(uint64_t last) {
@@ -57,19 +54,22 @@ class LastLevelSweep {
   uint64_t CentreRow(uint64_t p) {
     const uint64_t w = frame_.width;
     const uint64_t h = frame_.height;
-    Pixel* row = frame_.working + p * w;
+    Pixel* row = frame_.WorkingRow(p);
     // Below the last row the neighbours come from the source's last row.
-    const CentreRowFrames rows{frame_.source + p * w, row, row - w,
-                               p + 1 < h ? row + w : frame_.source + (h - 1) * w};
-    // The last position of the last row has its right neighbour past the
-    // frame; everywhere else the right neighbour lies inside it.
-    const uint64_t inFrameEnd = p + 1 < h ? w : w - 1;
+    const CentreRowFrames rows{frame_.SourceRow(p), row, frame_.WorkingRow(p - 1),
+                               p + 1 < h ? frame_.WorkingRow(p + 1) : frame_.SourceRow(h - 1)};
+    // The last position's right neighbour is the next row's first pixel, or
+    // past the frame on the last row; the kernel reads it itself where the
+    // next row follows in memory.
+    const uint64_t kernelEnd = p + 1 < h && frame_.RowsFollowInMemory() ? w : w - 1;
     Pixel left = row[0];
-    const uint64_t failed = kernels_.centreRun(rows, 1, inFrameEnd, &left, decisions_);
-    if (inFrameEnd < w) {
+    const uint64_t failed = kernels_.centreRun(rows, 1, kernelEnd, &left, decisions_);
+    if (kernelEnd < w) {
       const uint64_t v = w - 1;
-      row[v] = CentreStepValue(decisions_, rows.above[v], rows.below[v], left,
-                               frame_.SourceBeyondEnd(p * w + v + 1), rows.sourceRow[v]);
+      const Pixel right =
+          p + 1 < h ? frame_.WorkingRow(p + 1)[0] : frame_.SourceBeyondEnd((p + 1) * w);
+      row[v] =
+          CentreStepValue(decisions_, rows.above[v], rows.below[v], left, right, rows.sourceRow[v]);
     }
     return failed;
   }
@@ -80,6 +80,7 @@ class LastLevelSweep {
     if (w < 2 || h < 2) {
       // No centre position: the edge pass alone.
       EdgeRowsThrough(h - 1);
+      FinishedThrough(h);
       return;
     }
     const bool canWavefront =
@@ -91,16 +92,20 @@ class LastLevelSweep {
     // at most a band's worth, and their failed speculations.
     uint64_t rowPositions = 0;
     uint64_t failed = 0;
+    // A band ends above the last row, whose neighbours below lie past the
+    // frame, or, where the rows do not follow each other in memory, a row
+    // earlier (row_kernels.h).
+    const uint64_t rowsBelowBands = frame_.RowsFollowInMemory() ? 1 : 2;
     uint64_t p = 1;
     while (p < h) {
-      // A band ends above the last row, whose neighbours below lie past the
-      // frame; one of fewer rows costs as much as a whole one, so it is
-      // worth its while only for a good part of one.
-      const uint64_t bandRows = std::min(kWavefrontRows, h - 1 - p);
+      // One of fewer rows costs as much as a whole one, so it is worth its
+      // while only for a good part of one.
+      const uint64_t bandRows = std::min(kWavefrontRows, h - std::min(h, p + rowsBelowBands));
       if (canWavefront && wavefront && bandRows >= kFewestBandRows) {
         EdgeRowsThrough(p + bandRows);
         const uint64_t blended = kernels_.centreBand(frame_, p, bandRows, decisions_);
         p += bandRows;
+        FinishedThrough(p);
         if (order == CentreOrder::kAdaptive &&
             blended * kBlendsPerPositionToLeaveWavefront < bandRows * (w - 1)) {
           wavefront = false;
@@ -116,6 +121,7 @@ class LastLevelSweep {
       failed += CentreRow(p);
       rowPositions += w - 1;
       ++p;
+      FinishedThrough(p);
       if (order == CentreOrder::kAdaptive &&
           failed * kFailuresPerPositionToLeaveRows > rowPositions) {
         wavefront = true;
@@ -128,10 +134,19 @@ class LastLevelSweep {
   }
 
  private:
+  // Rows before `end` hold their last values: the centre pass is done with
+  // them (row 0 has no centre positions), and later rows only read them.
+  void FinishedThrough(uint64_t end) {
+    finished_(rowsFinished_, end);
+    rowsFinished_ = end;
+  }
+
   const FrameBuffers& frame_;
   const LevelDecisions decisions_;
   const RowKernels& kernels_;
+  const FinishedRows finished_;
   uint64_t edgeRowsDone_ = 0;
+  uint64_t rowsFinished_ = 0;
   // Whether the band before suited the wavefront: many positions blend
   // there, which also decides the edge pass's kernel.
   bool manyBlend_ = false;
@@ -140,20 +155,25 @@ class LastLevelSweep {
 }  // namespace
 
 void CleanLastLevel(const FrameBuffers& frame, float f, const RowKernels& kernels,
-                    CentreOrder order) {
-  LastLevelSweep sweep(frame, f, kernels);
+                    CentreOrder order, FinishedRows finished) {
+  LastLevelSweep sweep(frame, f, kernels, finished);
   sweep.Run(order);
 }
 
 }  // namespace fast
 
-void CleanFrame(const FrameBuffers& frame, float threshold, int32_t spacing) {
-  if (spacing <= 1) return;
+void CleanFrame(const FrameBuffers& frame, float threshold, int32_t spacing,
+                FinishedRows finished) {
+  if (spacing <= 1) {
+    // No level runs: the working frame is finished as it is.
+    finished(0, frame.height);
+    return;
+  }
   // The last level's threshold: the power with exponent 1, as the schedule
   // computes every level's.
   const float f = LevelThreshold(threshold, 1);
   const fast::RowKernels kernels = fast::ChooseRowKernels();
-  fast::CleanLastLevel(frame, f, kernels);
+  fast::CleanLastLevel(frame, f, kernels, fast::CentreOrder::kAdaptive, finished);
 }
 
 }  // namespace vasquil

@@ -1,5 +1,7 @@
-// The engine's one entry, which the bindings call: cleans a frame on a
-// working frame that already holds the source.
+// The engine's one entry, which the bindings call: cleans a frame into a
+// working frame whose position (0, 0) already holds the source's pixel (and,
+// for a spacing of 1 or less, every position: the run then leaves it as it
+// is). Every other position is written from the source alone.
 //
 // Only the last level of the schedule (e = 1) reaches the picture: its edge
 // pass writes every position but (0, 0) from the source alone, and its centre
@@ -14,6 +16,7 @@
 
 namespace vasquil {
 
-void CleanFrame(const FrameBuffers& frame, float threshold, int32_t spacing);
+void CleanFrame(const FrameBuffers& frame, float threshold, int32_t spacing,
+                FinishedRows finished = {});
 
 }  // namespace vasquil

@@ -18,6 +18,6 @@ enum class CentreOrder {
 // The edge pass and then the centre pass at e = 1 with threshold f, in one
 // sweep down the frame: each centre row right after the edge row below it.
 void CleanLastLevel(const FrameBuffers& frame, float f, const RowKernels& kernels,
-                    CentreOrder order = CentreOrder::kAdaptive);
+                    CentreOrder order = CentreOrder::kAdaptive, FinishedRows finished = {});
 
 }  // namespace vasquil::fast

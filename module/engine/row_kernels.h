@@ -43,12 +43,13 @@ using CentreRun = uint64_t (*)(const CentreRowFrames& rows, uint64_t begin, uint
 inline constexpr uint64_t kWavefrontRows = 16;
 
 // The centre pass over rows p to p + rows - 1 (columns 1 to width - 1), for
-// 1 <= p, 1 <= rows <= kWavefrontRows and p + rows < height, so that every
-// neighbour lies inside the frame; the edge pass must be done through row
-// p + rows. Position (r, c) depends only on (r - 1, c) and (r, c - 1), so
-// lane i works on row p + i at column t - i, every step reading what the
-// step before wrote; a band of fewer rows leaves its last lanes idle.
-// Returns the number of positions that blended.
+// 1 <= p, 1 <= rows <= kWavefrontRows and p + rows < height (p + rows + 1 <
+// height where the rows do not follow each other in memory), so that every
+// neighbour, and every word the vectors read beside them, lies inside the
+// frame; the edge pass must be done through row p + rows. Position (r, c) depends only on (r - 1,
+// c) and (r, c - 1), so lane i works on row p + i at column t - i, every step reading what the step
+// before wrote; a band of fewer rows leaves its last lanes idle. Returns the number of positions
+// that blended.
 using CentreBand = uint64_t (*)(const FrameBuffers& frame, uint64_t p, uint64_t rows,
                                 const LevelDecisions& decisions);
 

@@ -1,30 +1,35 @@
 // Between a frei0r frame and the frame the module cleans. frei0r frames come
 // top row first; the module works as inside its host, the picture's bottom
-// row first, and the engine takes rows one after the other, so the rows are
-// turned over on the way in and out. frei0r's bytes are red, green, blue,
-// alpha, the module's blue, green, red, top byte; the filter treats the three
-// colours alike (every test is on each channel, every blend per channel), so
-// red in the place of blue changes no decision and no blend, and the bytes
-// stay where they are. Each direction is one pass over the frame.
+// row first, so the engine addresses a frei0r frame from its last row
+// backwards, with a pitch of -width, and writes its result in frei0r's own
+// order. frei0r's bytes are red, green, blue, alpha, the module's blue,
+// green, red, top byte; the filter treats the three colours alike (every
+// test is on each channel, every blend per channel), so red in the place of
+// blue changes no decision and no blend, and the bytes stay where they are.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/frame_buffers.h"
+
 namespace vasquil_frei0r {
 
-// A frei0r frame `in` into the module's source frame and, as the working
-// frame the engine cleans in place, into `out` in the module's row order; in
-// and out may be the same buffer. True where every alpha is 0xFF, as in most
-// video.
-bool IntoModuleOrder(const uint32_t* in, size_t width, size_t height, uint32_t* source,
-                     uint32_t* out);
+// The engine's view of a frei0r source frame and of the frame it cleans into,
+// both `width` x `height` and top row first: the module's row r is the
+// frame's row height - 1 - r.
+vasquil::FrameBuffers InModuleOrder(const uint32_t* source, uint32_t* working, uint32_t width,
+                                    uint32_t height);
 
-// The cleaned working frame in `out` turned into a frei0r frame in place,
-// with the source's alpha (0xFF where IntoModuleOrder found it opaque):
-// the module leaves a top byte of 0 wherever it blends. `rowBuffer` holds a
-// row.
-void FromModuleOrder(uint32_t* out, const uint32_t* source, bool opaque, size_t width,
-                     size_t height, uint32_t* rowBuffer);
+// The module leaves a top byte of 0 wherever it blends: each pixel of the
+// rows the engine has finished gets the alpha of the source pixel in its
+// place back. `context` is the FrameBuffers the engine cleans.
+void RestoreAlpha(void* context, uint64_t firstRow, uint64_t endRow);
+
+// Where the host cleans one buffer in place, the engine reads it as the
+// source and cleans into the instance's own working frame: the rows it has
+// finished go back into the host's buffer, with their alpha, which the
+// engine no longer reads there.
+void IntoSourceFrame(void* context, uint64_t firstRow, uint64_t endRow);
 
 }  // namespace vasquil_frei0r

@@ -51,11 +51,9 @@ bool PluginInstance::ReserveWorkingMemory() {
   if (source_ != nullptr) return true;
   const size_t pixels = static_cast<size_t>(uint64_t{width_} * height_);
   std::unique_ptr<Pixel[]> source(new (std::nothrow) Pixel[pixels]);
-  std::unique_ptr<Pixel[]> row(new (std::nothrow) Pixel[width_]);
   // A failed reservation is tried again on the next frame.
-  if (source == nullptr || row == nullptr) return false;
+  if (source == nullptr) return false;
   source_ = std::move(source);
-  row_ = std::move(row);
   return true;
 }
 
@@ -70,20 +68,27 @@ void PluginInstance::Update(const uint32_t* in, uint32_t* out) {
   CleanReserved(in, out);
 }
 
-// The source copy is the module's own, so `in` is read once, before `out`
-// is written: the host may pass the same buffer for both. The host's `out`
-// is the engine's working frame, so the frame goes through memory as few
-// times as the row order allows.
+// The engine reads `in` and writes `out` in place of the module's source and
+// working frames, through their last rows (frame_order.h), and the alpha
+// goes back into each run of rows the engine has finished while it is still
+// in the cache: the frame goes through memory once. Where the host passes
+// the same buffer for both, the engine cleans into the instance's own
+// working frame, and the finished rows go back into the host's buffer.
+// A spacing of 1 or less runs no level: the frame comes out as it went in.
 void PluginInstance::CleanReserved(const uint32_t* in, uint32_t* out) {
-  const bool opaque = IntoModuleOrder(in, width_, height_, source_.get(), out);
-  {
-    const vasquil::ScopedFloatingPointState pinnedState;
-    const vasquil::FrameBuffers frame{source_.get(), out, width_, height_};
-    vasquil::CleanFrame(frame,
-                        vasquil::ThresholdFromThousandths(settings_[vasquil::kThresholdSetting]),
-                        settings_[vasquil::kSpacingSetting]);
+  const int32_t spacing = settings_[vasquil::kSpacingSetting];
+  if (spacing <= 1) {
+    if (in != out) std::memmove(out, in, size_t{width_} * height_ * sizeof(uint32_t));
+    return;
   }
-  FromModuleOrder(out, source_.get(), opaque, width_, height_, row_.get());
+  const bool inPlace = in == out;
+  vasquil::FrameBuffers frame = InModuleOrder(in, inPlace ? source_.get() : out, width_, height_);
+  // The engine writes every position of the working frame but (0, 0).
+  frame.working[0] = frame.source[0];
+  const vasquil::ScopedFloatingPointState pinnedState;
+  vasquil::CleanFrame(frame,
+                      vasquil::ThresholdFromThousandths(settings_[vasquil::kThresholdSetting]),
+                      spacing, {inPlace ? IntoSourceFrame : RestoreAlpha, &frame});
 }
 
 }  // namespace vasquil_frei0r

@@ -39,10 +39,10 @@ class PluginInstance {
   mutable std::mutex lock_;
   // By the settings table's order, in its units: thousandths, spacing.
   std::array<int32_t, vasquil::kSettingCount> settings_;
-  // Reserved on the first update, not on construction: hosts construct
-  // throw-away instances while they scan their plugins.
+  // The working frame where the host cleans a buffer in place. Reserved on
+  // the first update, not on construction: hosts construct throw-away
+  // instances while they scan their plugins.
   std::unique_ptr<Pixel[]> source_;
-  std::unique_ptr<Pixel[]> row_;
 };
 
 }  // namespace vasquil_frei0r

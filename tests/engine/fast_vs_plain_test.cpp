@@ -3,6 +3,7 @@
 // kernels this processor runs and every order of the centre pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -82,6 +83,17 @@ void ExpectSameFrame(const std::vector<Pixel>& fast, const std::vector<Pixel>& p
   }
 }
 
+// A frame with its rows in the other order in memory, as frames come that a
+// run addresses from their last row backwards.
+std::vector<Pixel> TurnedOver(const std::vector<Pixel>& frame, uint32_t width, uint32_t height) {
+  std::vector<Pixel> turned(frame.size());
+  for (size_t r = 0; r < height; ++r) {
+    std::memcpy(turned.data() + (height - 1 - r) * width, frame.data() + r * width,
+                width * sizeof(Pixel));
+  }
+  return turned;
+}
+
 // Each test runs once per instruction set; where the processor lacks it the
 // test says so and skips, rather than passing on the plain kernels.
 class FastEngine : public ::testing::TestWithParam<InstructionSet> {
@@ -97,7 +109,10 @@ class FastEngine : public ::testing::TestWithParam<InstructionSet> {
 
   // The last level on a working frame of arbitrary pixels, which the fast
   // engine must not read before it writes them (and must leave alone at
-  // (0, 0)), against the plain engine's level e = 1.
+  // (0, 0)), against the plain engine's level e = 1; with the rows one after
+  // the other in memory and, addressed with a pitch of -width, the other way
+  // round, in frames of exactly their size, so that the sanitizers see any
+  // word read beside them.
   void ExpectSameLastLevel(const std::vector<Pixel>& source, uint32_t width, uint32_t height,
                            float f, uint64_t seed) {
     const auto working = vasquil_test::RandomFrame(width, height, seed);
@@ -111,6 +126,16 @@ class FastEngine : public ::testing::TestWithParam<InstructionSet> {
       fast::CleanLastLevel({source.data(), fast.data(), width, height}, f, kernels_, order);
       ExpectSameFrame(fast, plain, width,
                       Describe(width, height, f) + ", " + Name(GetParam()) + ", " + Name(order));
+      if (HasFatalFailure()) return;
+      const auto sourceTurned = TurnedOver(source, width, height);
+      std::vector<Pixel> turned = TurnedOver(working, width, height);
+      const size_t lastRow = size_t{height - 1} * width;
+      fast::CleanLastLevel(
+          {sourceTurned.data() + lastRow, turned.data() + lastRow, width, height, -int64_t{width}},
+          f, kernels_, order);
+      ExpectSameFrame(TurnedOver(turned, width, height), plain, width,
+                      Describe(width, height, f) + ", " + Name(GetParam()) + ", " + Name(order) +
+                          ", rows turned over in memory");
       if (HasFatalFailure()) return;
     }
   }
@@ -189,6 +214,77 @@ TEST_P(FastEngine, ManyRandomSizesAndThresholds) {
     const auto source = MakeFrame(picture, width, height, random.Next());
     ExpectSameLastLevel(source, width, height, f, random.Next());
     if (HasFatalFailure()) return;
+  }
+}
+
+// What a binding that puts its own top bytes back sees: each row reported
+// once, in order, holding its final value when it is reported; and top
+// bytes changed in reported rows, and anything written over their source
+// rows, change nothing else of the frame.
+struct RowReports {
+  const FrameBuffers* frame;
+  const std::vector<Pixel>* plain;  // the result, rows one after the other
+  uint64_t rowsReported = 0;
+  uint64_t rowsWrong = 0;
+  bool outOfOrder = false;
+
+  static void Report(void* context, uint64_t first, uint64_t end) {
+    auto& reports = *static_cast<RowReports*>(context);
+    reports.outOfOrder |= first != reports.rowsReported || end <= first;
+    reports.rowsReported = end;
+    const uint32_t w = reports.frame->width;
+    for (uint64_t r = first; r < end; ++r) {
+      Pixel* row = reports.frame->WorkingRow(r);
+      if (!std::equal(row, row + w, reports.plain->data() + r * w)) ++reports.rowsWrong;
+      for (uint32_t k = 0; k < w; ++k) row[k] = (row[k] & 0xFFFFFF) | 0xA5000000;
+      // The source rows too, which the run no longer reads.
+      auto* sourceRow = const_cast<Pixel*>(reports.frame->SourceRow(r));
+      std::fill(sourceRow, sourceRow + w, Pixel{0x5A5A5A5A} + static_cast<Pixel>(r));
+    }
+  }
+};
+
+TEST_P(FastEngine, RowsAreReportedOnceTheyAreFinished) {
+  struct Case {
+    uint32_t width, height;
+    Picture picture;
+  };
+  const Case cases[] = {{1, 1, Picture::kNoisy},        {1, 9, Picture::kNoisy},
+                        {9, 1, Picture::kAnyPixels},    {40, 40, Picture::kHeavyNoise},
+                        {41, 19, Picture::kTieProne},   {300, 70, Picture::kNoisy},
+                        {129, 57, Picture::kHeavyNoise}};
+  uint64_t seed = 900;
+  for (const Case& c : cases) {
+    const auto source = MakeFrame(c.picture, c.width, c.height, ++seed);
+    for (float f : {0.5f, 0.95f, 0.999f, 1.5f}) {
+      std::vector<Pixel> plain = vasquil_test::RandomFrame(c.width, c.height, ++seed);
+      std::vector<Pixel> start = plain;
+      const FrameBuffers plainFrame{source.data(), plain.data(), c.width, c.height};
+      plain::EdgePass(plainFrame, 1, f);
+      plain::CentrePass(plainFrame, 1, f);
+      for (CentreOrder order :
+           {CentreOrder::kAdaptive, CentreOrder::kRows, CentreOrder::kWavefront}) {
+        for (bool turned : {false, true}) {
+          auto sourceIn = turned ? TurnedOver(source, c.width, c.height) : source;
+          std::vector<Pixel> working = turned ? TurnedOver(start, c.width, c.height) : start;
+          const size_t lastRow = turned ? size_t{c.height - 1} * c.width : 0;
+          const FrameBuffers frame{sourceIn.data() + lastRow, working.data() + lastRow, c.width,
+                                   c.height, turned ? -int64_t{c.width} : 0};
+          RowReports reports{&frame, &plain};
+          fast::CleanLastLevel(frame, f, kernels_, order, {RowReports::Report, &reports});
+          const std::string what = Describe(c.width, c.height, f) + ", " + Name(GetParam()) + ", " +
+                                   Name(order) + (turned ? ", rows turned over" : "");
+          EXPECT_FALSE(reports.outOfOrder) << what;
+          EXPECT_EQ(reports.rowsReported, c.height) << what;
+          EXPECT_EQ(reports.rowsWrong, 0u) << what;
+          if (turned) working = TurnedOver(working, c.width, c.height);
+          std::vector<Pixel> expected = plain;
+          for (Pixel& pixel : expected) pixel = (pixel & 0xFFFFFF) | 0xA5000000;
+          ExpectSameFrame(working, expected, c.width, what);
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
   }
 }
 

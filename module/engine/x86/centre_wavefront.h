@@ -14,14 +14,16 @@
 // their chains of dependent steps at once. V::kLanes steps at a time each
 // vector's rows are read as a square block shifted by one column per row and
 // transposed, so that each vector holds one step's diagonal; the results are
-// transposed back and stored the same way. The triangles at either end of
-// the band, where some lanes would lie outside columns 1 to width - 1, are
-// done one position at a time (wavefront_triangles.cpp), in an order that
-// also sees every neighbour final.
+// transposed back and stored the same way. At the band's end the lanes run on
+// past their rows' last column, idle, where the frame has room for their
+// reads; otherwise that triangle, and both triangles in frames too narrow for
+// the vectors, are done one position at a time (wavefront_triangles.cpp), in
+// an order that also sees every neighbour final.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/row_kernels.h"
 #include "exact_fractions.h"
@@ -80,9 +82,17 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
   constexpr size_t kVectors = kRows / kLanes;
   static_assert(kVectors * kLanes == kRows);
   const size_t w = frame.width;
-  Pixel* const band = frame.working + p * w;
-  const Pixel* const sourceBand = frame.source + p * w;
+  // FrameBuffers' own inline functions are not called here: an AVX2 object
+  // must not emit a copy of them (see edge_pass.h).
+  const ptrdiff_t pitch = frame.pitch != 0 ? frame.pitch : static_cast<ptrdiff_t>(w);
+  Pixel* const band = frame.working + static_cast<ptrdiff_t>(p) * pitch;
+  const Pixel* const sourceBand = frame.source + static_cast<ptrdiff_t>(p) * pitch;
   uint64_t blended = 0;
+  // The columns whose right neighbour the vector loads may read in place:
+  // all where the next row follows in memory, whose first pixel is the last
+  // column's right neighbour; else all but the last.
+  const bool rowsFollow = pitch == static_cast<ptrdiff_t>(w);
+  const size_t reach = rowsFollow ? w : w - 1;
 
   // Blocks of kLanes steps t0 .. t0 + kLanes - 1 from step 0, in frames wide
   // enough that every lane's reads lie inside the frame. In the first
@@ -90,8 +100,17 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
   // holds its row's value in column 0, its left neighbour to come, and
   // stores nothing. Indices within the band fit size_t, as the frame does.
   size_t t0 = kRows;
-  if (t0 + kLanes > w) WavefrontFirstTriangle(frame, p, rows, decisions);
-  if (t0 + kLanes <= w) {
+  if (t0 + kLanes > reach) WavefrontFirstTriangle(frame, p, rows, decisions);
+  // The steps past the band's end, where lanes finish one after the other:
+  // with two more rows below the band and rows of at least kRows + kLanes
+  // pixels, the finished lanes read no further than the rows next to their
+  // own in memory, and their stores, which spill into the next row in memory,
+  // put back what they read there. Elsewhere the last triangle is left to
+  // WavefrontLastTriangle.
+  const size_t h = frame.height;
+  const bool throughTheEnd = p + rows + 2 <= h && w >= kRows + kLanes;
+  const size_t lastStep = throughTheEnd ? w + static_cast<size_t>(rows) - 1 : w;
+  if (t0 + kLanes <= reach) {
     t0 = 0;
     const Bounds<V> bounds = Broadcast<V>(decisions.bounds);
     // Where lane r reads its right and below neighbours and its source pixel
@@ -102,12 +121,16 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
     const Pixel* belowsAt[kRows];
     const Pixel* sourcesAt[kRows];
     Pixel* resultsAt[kRows];
+    // Each row's last right neighbour, the first pixel of the row below.
+    Pixel lastRights[kRows];
     for (size_t r = 0; r < kRows; ++r) {
-      const size_t in = r < rows ? r : static_cast<size_t>(rows) - 1;
-      rightsAt[r] = band + in * w + 1 - r;
-      belowsAt[r] = band + (in + 1) * w - r;
-      sourcesAt[r] = sourceBand + in * w - r;
-      resultsAt[r] = band + r * w - r;
+      const auto in = static_cast<ptrdiff_t>(r < rows ? r : static_cast<size_t>(rows) - 1);
+      const auto lane = static_cast<ptrdiff_t>(r);
+      rightsAt[r] = band + in * pitch + 1 - lane;
+      belowsAt[r] = band + (in + 1) * pitch - lane;
+      sourcesAt[r] = sourceBand + in * pitch - lane;
+      resultsAt[r] = band + lane * pitch - lane;
+      lastRights[r] = band[(in + 1) * pitch];
     }
     // The lanes in the band, the lanes' numbers and their rows' values in
     // column 0, which are also the results of step -1.
@@ -131,8 +154,15 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
       columnZero[g] = V::Load(values);
       previous[g] = columnZero[g];
     }
-    const Pixel* const rowAbove = band - w;
-    for (; t0 + kLanes <= w; t0 += kLanes) {
+    const Pixel* const rowAbove = band - pitch;
+    // One block of kLanes steps from t0: the first ones, where lanes start
+    // in column 0; those in the middle, where every lane of the band is in
+    // its row; and the tail, past the vectors' reach, where lanes finish and
+    // stores stop at the row's end.
+    enum Part { kFirst, kMiddle, kTailPart };
+    const auto block = [&](auto part) __attribute__((always_inline)) {
+      constexpr bool kTail = decltype(part)::value == kTailPart;
+      constexpr bool kStarting = decltype(part)::value == kFirst;
       Vector rights[kVectors][kLanes], belows[kVectors][kLanes], sources[kVectors][kLanes];
       Vector results[kVectors][kLanes];
       for (size_t g = 0; g < kVectors; ++g) {
@@ -141,6 +171,13 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
           rights[g][i] = V::Load(rightsAt[r] + t0);
           belows[g][i] = V::Load(belowsAt[r] + t0);
           sources[g][i] = V::Load(sourcesAt[r] + t0);
+          // The last column's right neighbour where it is not the word
+          // after the row: the block holds columns t0 + 1 - r on.
+          if (kTail && !rowsFollow && t0 + 1 <= w + r && w + r < t0 + 1 + kLanes) {
+            rights[g][i] = V::Select(
+                V::Equal32(laneNumbers[0], V::Set32(static_cast<int32_t>(w + r - t0 - 1))),
+                V::Set32(static_cast<int32_t>(lastRights[r])), rights[g][i]);
+          }
         }
         V::Transpose(rights[g]);
         V::Transpose(belows[g]);
@@ -151,14 +188,21 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
         // the step before's results: its own lanes moved up by one, with the
         // row above the band or the previous vector's last lane at lane 0.
         Vector aboves[kVectors];
-        aboves[0] = V::ShiftIn(previous[0], rowAbove[t0 + j]);
+        // Past the row's end lane 0 is idle; its read stays in the row.
+        aboves[0] = V::ShiftIn(previous[0], rowAbove[kTail && t0 + j >= w ? w - 1 : t0 + j]);
         for (size_t g = 1; g < kVectors; ++g) aboves[g] = V::ShiftIn(previous[g], previous[g - 1]);
         const size_t t = t0 + j;
         for (size_t g = 0; g < kVectors; ++g) {
+          // Past step kRows every lane has started.
           const size_t started = t > g * kLanes ? t - g * kLanes : 0;
+          unsigned live = kStarting ? inBand[g] & lanesUpTo(started) : inBand[g];
+          if constexpr (kTail) {
+            // Lane r has passed its row's last column once t - r >= w.
+            live &= ~lanesUpTo(t + 1 > w + g * kLanes ? t + 1 - w - g * kLanes : 0);
+          }
           previous[g] = Step<V>(aboves[g], belows[g][j], previous[g], rights[g][j], sources[g][j],
-                                bounds, decisions, inBand[g] & lanesUpTo(started), &blended);
-          if (t < kRows) {
+                                bounds, decisions, live, &blended);
+          if (kStarting && t < kRows) {
             previous[g] = V::Select(V::Greater32(V::Set32(static_cast<int32_t>(t)), laneNumbers[g]),
                                     previous[g], columnZero[g]);
           }
@@ -169,16 +213,31 @@ uint64_t CentreBand(const FrameBuffers& frame, uint64_t p, uint64_t rows,
         V::Transpose(results[g]);
         for (size_t i = 0; i < kLanes && g * kLanes + i < rows; ++i) {
           // Row r's columns t0 - r + k; in the first blocks only those from
-          // column 1 on, k > r - t0.
+          // column 1 on, k > r - t0, and past the vectors' reach only those
+          // before the row's end, k < w + r - t0.
           const size_t r = g * kLanes + i;
           Vector values = results[g][i];
-          if (t0 <= r) {
+          if constexpr (kTail) {
+            if (t0 >= w + r) continue;
+            if (t0 + kLanes > w + r) {
+              values = V::Select(
+                  V::Greater32(V::Set32(static_cast<int32_t>(w + r - t0)), laneNumbers[0]), values,
+                  V::Load(resultsAt[r] + t0));
+            }
+          } else if (kStarting && t0 <= r) {
             values = V::Select(V::Greater32(laneNumbers[0], V::Set32(static_cast<int32_t>(r - t0))),
                                values, V::Load(resultsAt[r] + t0));
           }
           V::Store(resultsAt[r] + t0, values);
         }
       }
+    };
+    for (; t0 < kRows && t0 + kLanes <= reach; t0 += kLanes) {
+      block(std::integral_constant<int, kFirst>{});
+    }
+    for (; t0 + kLanes <= reach; t0 += kLanes) block(std::integral_constant<int, kMiddle>{});
+    if (throughTheEnd) {
+      for (; t0 < lastStep; t0 += kLanes) block(std::integral_constant<int, kTailPart>{});
     }
   }
 

@@ -8,11 +8,15 @@
 namespace vasquil::fast::x86 {
 namespace {
 
-// One position, with every neighbour read from the working frame.
-inline void CentreStepAt(Pixel* at, const Pixel* source, uint64_t width,
+// Position (p + i, v) of a band, with every neighbour read from the working
+// frame: the right one of the last column is the first pixel of the row
+// below, which the band's rows all have inside the frame.
+inline void CentreStepAt(const FrameBuffers& frame, uint64_t row, uint64_t v,
                          const LevelDecisions& decisions) {
-  *at = CentreStepValue(decisions, at[-static_cast<int64_t>(width)], at[width], at[-1], at[1],
-                        *source);
+  Pixel* const at = frame.WorkingRow(row) + v;
+  const Pixel right = v + 1 < frame.width ? at[1] : frame.WorkingRow(row + 1)[0];
+  *at = CentreStepValue(decisions, frame.WorkingRow(row - 1)[v], frame.WorkingRow(row + 1)[v],
+                        at[-1], right, frame.SourceRow(row)[v]);
 }
 
 }  // namespace
@@ -22,10 +26,8 @@ void WavefrontFirstTriangle(const FrameBuffers& frame, uint64_t p, uint64_t rows
   const uint64_t w = frame.width;
   // Row i's columns before step kWavefrontRows.
   for (uint64_t i = 0; i < rows; ++i) {
-    Pixel* const row = frame.working + (p + i) * w;
-    const Pixel* const sourceRow = frame.source + (p + i) * w;
     for (uint64_t v = 1; v + i < kWavefrontRows && v < w; ++v) {
-      CentreStepAt(row + v, sourceRow + v, w, decisions);
+      CentreStepAt(frame, p + i, v, decisions);
     }
   }
 }
@@ -36,11 +38,7 @@ void WavefrontLastTriangle(const FrameBuffers& frame, uint64_t p, uint64_t rows,
   // Row by row: row i from column t0 - i on. Row i - 1 is final through
   // column t0 - i by then, and row i to its left.
   for (uint64_t i = 0; i < rows; ++i) {
-    Pixel* const row = frame.working + (p + i) * w;
-    const Pixel* const sourceRow = frame.source + (p + i) * w;
-    for (uint64_t v = t0 - i; v < w; ++v) {
-      CentreStepAt(row + v, sourceRow + v, w, decisions);
-    }
+    for (uint64_t v = t0 - i; v < w; ++v) CentreStepAt(frame, p + i, v, decisions);
   }
 }
 
