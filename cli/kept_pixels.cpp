@@ -66,19 +66,25 @@ inline bool AllKept(const uint8_t* marks, ptrdiff_t stride, int x, int y, int wi
 
 // One-sample-a-pixel planes of 8, 16 or 32 bits, the usual case, in a loop
 // that takes the kept sample without a branch. `alphaBits` are the bits of a
-// sample that are alpha, taken from `kept` for blended pixels too.
+// sample that are alpha, taken from `kept` for blended pixels too. The
+// blended samples come from `out` itself, converted there before, or, for
+// a frame in the module's own format, from `blends`, rows laid out as the
+// marks are.
 template <typename Sample>
 void MergeFullPlane(const uint8_t* kept, int keptStride, const uint8_t* marks, ptrdiff_t stride,
-                    int width, int height, uint8_t* out, int outStride, Sample alphaBits) {
+                    int width, int height, uint8_t* out, int outStride, Sample alphaBits,
+                    const uint8_t* blends = nullptr) {
   for (int row = 0; row < height; ++row) {
     const auto* words = reinterpret_cast<const uint32_t*>(marks + row * stride);
     const auto* from = reinterpret_cast<const Sample*>(kept + ptrdiff_t{row} * keptStride);
     auto* to = reinterpret_cast<Sample*>(out + ptrdiff_t{row} * outStride);
+    const auto* blend =
+        blends != nullptr ? reinterpret_cast<const Sample*>(blends + row * stride) : to;
     for (int column = 0; column < width; ++column) {
       // All ones where kept, else 0: the top byte is 0xFF or 0.
       const auto mask =
           static_cast<Sample>(static_cast<Sample>(0 - (words[column] >> 31)) | alphaBits);
-      to[column] = static_cast<Sample>((from[column] & mask) | (to[column] & ~mask));
+      to[column] = static_cast<Sample>((from[column] & mask) | (blend[column] & ~mask));
     }
   }
 }
@@ -234,6 +240,13 @@ bool KeptPixelWriter::Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdi
     kept = kept_.get();
   }
   if (blended == 0) return av_frame_copy(out, kept) >= 0;
+  if (out->format == AV_PIX_FMT_BGRA) {
+    // The module's own word order: each pixel is the kept one or the
+    // module's with the input's alpha, in one pass over both frames.
+    MergeFullPlane<uint32_t>(kept->data[0], kept->linesize[0], cleaned, stride, out->width,
+                             out->height, out->data[0], out->linesize[0], 0xFF000000u, cleaned);
+    return true;
+  }
   if (!fromModule_.FromBgra(cleaned, stride, out)) return false;
   MergeKeptPixels(kept, cleaned, stride, out);
   return true;

@@ -104,16 +104,19 @@ TEST(ProgramKeptPixels, OnlyTheBlendedPixelsChange) {
   struct Case {
     AVPixelFormat format;
     bool rgb;
+    const char* alpha;  // what makes the input's alpha
   };
-  const Case cases[] = {
-      {AV_PIX_FMT_YUV420P, false}, {AV_PIX_FMT_YUV420P10LE, false}, {AV_PIX_FMT_BGR0, true}};
+  const Case cases[] = {{AV_PIX_FMT_YUV420P, false, ""},
+                        {AV_PIX_FMT_YUV420P10LE, false, ""},
+                        {AV_PIX_FMT_BGR0, true, ""},
+                        {AV_PIX_FMT_BGRA, true, ",format=rgba,colorchannelmixer=aa=0.5:ar=0.3"}};
   for (const Case& c : cases) {
     const std::string input = folder + "/in.mkv";
     Ffmpeg({"ffmpeg", "-f", "lavfi", "-i",
             // Odd sizes, so the last chroma samples cover fewer pixels.
             "testsrc2=size=" + std::to_string(kWidth + 1) + "x" + std::to_string(kHeight + 1) +
                 ":rate=5,format=rgb24,crop=" + std::to_string(kWidth) + ":" +
-                std::to_string(kHeight) + ":0:0,noise=alls=24:allf=t:all_seed=5",
+                std::to_string(kHeight) + ":0:0,noise=alls=24:allf=t:all_seed=5" + c.alpha,
             "-frames:v", std::to_string(kFrames), "-c:v", "ffv1", "-pix_fmt",
             av_get_pix_fmt_name(c.format), input});
     auto inputFrames = RawFrames(input, c.format);
@@ -148,9 +151,12 @@ TEST(ProgramKeptPixels, OnlyTheBlendedPixelsChange) {
           // The module's own bits, kept and blended alike.
           for (size_t p = 0; p < cleaned.size(); ++p) {
             const size_t row = kHeight - 1 - p / kWidth, column = p % kWidth;
-            uint32_t word = 0;
+            uint32_t word = 0, input = 0;
             std::memcpy(&word, out->data[0] + row * size_t(out->linesize[0]) + column * 4, 4);
+            std::memcpy(&input, in->data[0] + row * size_t(in->linesize[0]) + column * 4, 4);
             total.wrong += (word & 0xFFFFFF) != (cleaned[p] & 0xFFFFFF);
+            // Alpha, where the format has it, is the input's, blended or not.
+            if (c.format == AV_PIX_FMT_BGRA) total.wrong += (word >> 24) != (input >> 24);
             (cleaned[p] >> 24 ? total.kept : total.blended) += 1;
           }
           continue;
