@@ -15,16 +15,11 @@ namespace {
 enum class Family { kRgb, kYuv, kGrey };
 
 Family FamilyOf(AVPixelFormat format) {
+  if (IsYuv(format)) return Family::kYuv;
   const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
   if (descriptor == nullptr) return Family::kRgb;
   if (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) return Family::kRgb;
-  return descriptor->nb_components >= 3 ? Family::kYuv : Family::kGrey;
-}
-
-bool IsJpegRange(AVPixelFormat format) {
-  return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
-         format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P ||
-         format == AV_PIX_FMT_YUVJ411P;
+  return Family::kGrey;
 }
 
 }  // namespace

@@ -10,6 +10,19 @@ extern "C" {
 #include "frame_layout.h"
 
 namespace vasquil_cli {
+
+bool IsYuv(AVPixelFormat format) {
+  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+  return descriptor != nullptr && !(descriptor->flags & AV_PIX_FMT_FLAG_RGB) &&
+         !(descriptor->flags & AV_PIX_FMT_FLAG_PAL) && descriptor->nb_components >= 3;
+}
+
+bool IsJpegRange(AVPixelFormat format) {
+  return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
+         format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P ||
+         format == AV_PIX_FMT_YUVJ411P;
+}
+
 namespace {
 
 // swscale's most accurate conversion: full chroma both ways, so a round trip
@@ -18,20 +31,9 @@ namespace {
 constexpr int kScaleFlags =
     SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP | SWS_BITEXACT;
 
-bool IsYuv(AVPixelFormat format) {
-  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
-  return descriptor != nullptr && !(descriptor->flags & AV_PIX_FMT_FLAG_RGB) &&
-         !(descriptor->flags & AV_PIX_FMT_FLAG_PAL) && descriptor->nb_components >= 3;
-}
-
 bool IsFullRange(AVPixelFormat format, AVColorRange range) {
   if (!IsYuv(format)) return true;
-  if (format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
-      format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P ||
-      format == AV_PIX_FMT_YUVJ411P) {
-    return true;
-  }
-  return range == AVCOL_RANGE_JPEG;
+  return IsJpegRange(format) || range == AVCOL_RANGE_JPEG;
 }
 
 const int* Matrix(AVColorSpace space) {

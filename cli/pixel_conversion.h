@@ -17,6 +17,10 @@ namespace vasquil_cli {
 
 // True for formats with more than 8 bits in a channel.
 bool IsDeeperThanEightBits(AVPixelFormat format);
+// Luma and two chroma components (not RGB, not paletted).
+bool IsYuv(AVPixelFormat format);
+// The YUVJ formats, full range by their name alone.
+bool IsJpegRange(AVPixelFormat format);
 bool HasAlpha(AVPixelFormat format);
 
 // One conversion, kept between frames of one size and format; not shared
