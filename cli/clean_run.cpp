@@ -1,6 +1,5 @@
 #include "clean_run.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,10 +21,6 @@ namespace vasquil_cli {
 namespace {
 
 using Sinks = std::vector<std::unique_ptr<FrameSink>>;
-
-bool AnyTransparent(const std::vector<uint8_t>& alpha) {
-  return std::any_of(alpha.begin(), alpha.end(), [](uint8_t a) { return a != 0xFF; });
-}
 
 // A picture is written as a picture, and so is its side by side.
 std::optional<Failure> CheckPictureOutputs(const CommandLine& commandLine,
@@ -90,7 +85,8 @@ class Stages {
       slot.failure = CannotConvert(inputName_, slot.index, decoded->format);
       return;
     }
-    slot.alphaUsed = AnyTransparent(own.alpha);
+    // The converter keeps alpha only for a frame that is not wholly opaque.
+    slot.alphaUsed = !own.alpha.empty();
     slot.blended = cleaner.Clean();
     slot.cleanedRows = cleaner.CleanedRows();
     const CleanedFrame frame{.index = slot.index,
