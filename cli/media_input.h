@@ -59,8 +59,6 @@ class MediaInput {
   const AVCodecContext* decoder() const { return decoder_; }
   // A file of an image format rather than a video container.
   bool isPicture() const { return isPicture_; }
-  const std::string& path() const { return path_; }
-  int64_t framesDecoded() const { return framesDecoded_; }
   // The line for a file that yields no frame at all.
   std::string NoFrameText() const;
   // With --keep-going: what was lost, in words; empty when nothing was.

@@ -52,9 +52,11 @@ Failure VideoOutput::Fail(const std::string& what, int code) const {
   return Failed(name_ + ": " + what + " (" + reason + ")");
 }
 
-Result<std::unique_ptr<VideoOutput>> VideoOutput::Open(
-    const std::string& target, const std::string& temporary, const MediaInput& input, int width,
-    const EncoderRequest& request, bool copyOthers, int height, bool keepRotation) {
+Result<std::unique_ptr<VideoOutput>> VideoOutput::Open(const std::string& target,
+                                                       const std::string& temporary,
+                                                       const MediaInput& input, int width,
+                                                       const EncoderRequest& request, int height,
+                                                       bool keepRotation) {
   std::unique_ptr<VideoOutput> output(new VideoOutput);
   output->name_ = Printable(target);
   output->height_ = height;
@@ -63,7 +65,7 @@ Result<std::unique_ptr<VideoOutput>> VideoOutput::Open(
   std::optional<Failure> failure = output->OpenContainer(target, temporary);
   if (!failure) failure = output->OpenEncoder(input, width, request);
   if (!failure) failure = output->AddVideoStream(input);
-  if (!failure) failure = output->AddOtherStreams(input, copyOthers);
+  if (!failure) failure = output->AddOtherStreams(input);
   if (!failure) failure = output->StartFile(temporary, input);
   if (failure) return *std::move(failure);
   return output;
@@ -174,17 +176,15 @@ std::optional<Failure> VideoOutput::AddVideoStream(const MediaInput& input) {
   return std::nullopt;
 }
 
-std::optional<Failure> VideoOutput::AddOtherStreams(const MediaInput& input, bool copyOthers) {
+std::optional<Failure> VideoOutput::AddOtherStreams(const MediaInput& input) {
   const AVFormatContext* from = input.format();
   streamMap_.assign(from->nb_streams, -1);
   inputTimeBases_.resize(from->nb_streams);
   streamMap_[input.videoIndex()] = videoStream_->index;
   for (unsigned i = 0; i < from->nb_streams; ++i) inputTimeBases_[i] = from->streams[i]->time_base;
-  if (copyOthers) {
-    if (auto failure = AddCopiedStreams(from, input.videoIndex(), format_, name_, container_,
-                                        &streamMap_, &notices_)) {
-      return failure;
-    }
+  if (auto failure = AddCopiedStreams(from, input.videoIndex(), format_, name_, container_,
+                                      &streamMap_, &notices_)) {
+    return failure;
   }
   if (!CopyFileTags(from, format_)) return OutOfMemory(name_);
   return std::nullopt;
@@ -245,7 +245,6 @@ std::optional<Failure> VideoOutput::WritePackets(const std::vector<Packet>& pack
 }
 
 std::optional<Failure> VideoOutput::WriteFrame(Frame& frame) {
-  if (!frame) return OutOfMemory(name_);
   int64_t pts = frame->pts;
   if (pts != AV_NOPTS_VALUE) pts = av_rescale_q(pts, inputTimeBase_, encoder_->time_base);
   if (pts == AV_NOPTS_VALUE) pts = lastPts_ == AV_NOPTS_VALUE ? 0 : lastPts_ + frameStep_;
@@ -283,7 +282,6 @@ std::optional<Failure> VideoOutput::Finish(const std::vector<Packet>& tail) {
   if (result < 0) return Fail("cannot write", result);
   result = avio_closep(&format_->pb);
   if (result < 0) return Fail("cannot write", result);
-  finished_ = true;
   return std::nullopt;
 }
 

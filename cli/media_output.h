@@ -19,15 +19,15 @@ class VideoOutput {
   // Writes `temporary` in the container that `target`'s name calls for. The
   // video stream is `width` wide (twice the input's for side by side) and
   // carries the input's timing, rotation, aspect and colour tags; the other
-  // streams are copied when `copyOthers`. A failure names `target`, or the
+  // streams are copied. A failure names `target`, or the
   // option at fault (then with the bad command line's status). `height`,
   // when given, replaces the input's (frames turned upright), and then the
   // rotation is not carried over unless `keepRotation`.
   static Result<std::unique_ptr<VideoOutput>> Open(const std::string& target,
                                                    const std::string& temporary,
                                                    const MediaInput& input, int width,
-                                                   const EncoderRequest& request, bool copyOthers,
-                                                   int height = 0, bool keepRotation = true);
+                                                   const EncoderRequest& request, int height = 0,
+                                                   bool keepRotation = true);
   ~VideoOutput();
   VideoOutput(const VideoOutput&) = delete;
   VideoOutput& operator=(const VideoOutput&) = delete;
@@ -37,7 +37,7 @@ class VideoOutput {
   // Packets of other input streams; those of a stream not copied are dropped.
   std::optional<Failure> WritePackets(const std::vector<Packet>& packets);
   // A frame from NewFrame, let go once encoded; its pts is in the input
-  // stream's time base. A null frame is one NewFrame had no memory for.
+  // stream's time base.
   std::optional<Failure> WriteFrame(Frame& frame);
   // Writes the packets read after the last frame, drains the encoder and
   // completes the file.
@@ -61,7 +61,7 @@ class VideoOutput {
   Result<int> TryEncoder(const AVCodec* codec, const MediaInput& input, int width,
                          const EncoderRequest& request, AVRational timeBase);
   std::optional<Failure> AddVideoStream(const MediaInput& input);
-  std::optional<Failure> AddOtherStreams(const MediaInput& input, bool copyOthers);
+  std::optional<Failure> AddOtherStreams(const MediaInput& input);
   std::optional<Failure> StartFile(const std::string& temporary, const MediaInput& input);
   std::optional<Failure> WritePacket(const AVPacket* packet);
   std::optional<Failure> Encode(AVFrame* frame);
@@ -79,7 +79,6 @@ class VideoOutput {
   int64_t lastPts_ = AV_NOPTS_VALUE;
   int64_t frameStep_ = 1;
   int64_t packetsOut_ = 0;
-  bool finished_ = false;
   bool dropsAlpha_ = false;
   // The frames NewFrame hands out, reused once the encoder lets them go.
   std::unique_ptr<FramePool> framePool_ = std::make_unique<FramePool>();

@@ -31,6 +31,13 @@ double ThreadSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The slots a run keeps in flight while this many workers clean: enough
+// that no worker waits while a frame is read or written, and few enough to
+// bound the memory.
+size_t SlotsInFlight(unsigned workers) {
+  return size_t{workers} * 2 + 2;
+}
+
 }  // namespace
 
 // Reading, cleaning and writing all run at once: the calling thread reads
@@ -38,11 +45,6 @@ double ThreadSeconds() {
 // its own hands them on in order and frees their slots. Reading and writing
 // on separate threads keeps the decoder and the encoder busy together, which
 // is what lets more workers clean more frames a second.
-size_t SlotsInFlight(unsigned workers) {
-  // Enough frames in flight that no worker waits while a frame is read or
-  // written, and few enough to bound the memory.
-  return size_t{workers} * 2 + 2;
-}
 
 namespace {
 

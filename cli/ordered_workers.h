@@ -26,9 +26,6 @@ enum class WorkerUse {
   kAsNeeded,  // only as many as keep up with reading and writing (WorkerPace)
 };
 
-// The slots a run keeps in flight while this many workers clean.
-size_t SlotsInFlight(unsigned workers);
-
 // Returns false when a write failed; frames read after that are dropped.
 // With kAsNeeded the first workers clean and the others wait, so that the
 // frames in flight and the workers' own buffers are only those the pace

@@ -17,7 +17,6 @@ class PendingOutput {
   PendingOutput(const PendingOutput&) = delete;
   PendingOutput& operator=(const PendingOutput&) = delete;
 
-  const std::string& target() const { return target_; }
   // Keeps the target's extension last, for writers that go by it.
   const std::string& temporary() const { return temporary_; }
   // Checks that the target's folder exists and the target is no folder.

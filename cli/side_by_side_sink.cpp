@@ -16,7 +16,7 @@ Result<std::unique_ptr<SideBySideSink>> SideBySideSink::Open(const SinkTarget& t
   std::unique_ptr<SideBySideSink> sink(new SideBySideSink(target, turn));
   if (IsPictureName(commandLine.sideBySide)) return sink;
   auto video = VideoOutput::Open(commandLine.sideBySide, target.output.temporary(), input,
-                                 sink->combinedWidth_, EncoderRequestOf(commandLine), true,
+                                 sink->combinedWidth_, EncoderRequestOf(commandLine),
                                  sink->combinedHeight_, turn.upright());
   if (!video) return video.failure();
   sink->video_ = video.take();
@@ -42,9 +42,8 @@ std::optional<Failure> SideBySideSink::Make(unsigned worker, const CleanedFrame&
   PlaceSideBySide(frame.sourceRows, frame.stride, frame.cleanedRows, frame.stride, frame.alpha,
                   width_, height_, made.rows.data(), stride, turn_);
   if (!video_) return std::nullopt;
-  // Without memory for the encoder's frame, the writer says so.
   made.encoded = video_->NewFrame();
-  if (!made.encoded) return std::nullopt;
+  if (!made.encoded) return OutOfMemory(Printable(target_));
   made.encoded->pts = frame.pts;
   if (!converters_[worker].FromBgra(made.rows.data(), stride, made.encoded.get())) {
     return CannotConvert(Printable(target_), frame.index, made.encoded->format);

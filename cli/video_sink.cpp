@@ -11,9 +11,8 @@ EncoderRequest EncoderRequestOf(const CommandLine& commandLine) {
 
 Result<std::unique_ptr<VideoSink>> VideoSink::Open(const SinkTarget& target, RunResult* result) {
   const CommandLine& commandLine = target.commandLine;
-  auto video =
-      VideoOutput::Open(commandLine.output, target.output.temporary(), target.input,
-                        target.input.decoder()->width, EncoderRequestOf(commandLine), true);
+  auto video = VideoOutput::Open(commandLine.output, target.output.temporary(), target.input,
+                                 target.input.decoder()->width, EncoderRequestOf(commandLine));
   if (!video) return video.failure();
   result->notices = (*video)->notices();
   return std::unique_ptr<VideoSink>(
@@ -26,10 +25,9 @@ VideoSink::VideoSink(std::unique_ptr<VideoOutput> video, std::string name, unsig
 
 std::optional<Failure> VideoSink::Make(unsigned worker, const CleanedFrame& frame,
                                        SinkFrame& made) {
-  // The encoder's frame is filled straight from the cleaned rows; without
-  // memory for it, the writer says so.
+  // The encoder's frame is filled straight from the cleaned rows.
   made.encoded = video_->NewFrame();
-  if (!made.encoded) return std::nullopt;
+  if (!made.encoded) return OutOfMemory(name_);
   AVFrame* out = made.encoded.get();
   out->pts = frame.pts;
   if (!writers_[worker].Fill(frame.decoded, frame.cleanedRows, frame.stride, frame.blended, out)) {
