@@ -134,14 +134,4 @@ uint64_t UsableMemory() {
       memory, ReadCgroupLimits("/sys/fs/cgroup", ReadSmallFile("/proc/self/cgroup")).memoryBytes);
 }
 
-unsigned DefaultJobs(uint64_t bytesPerJob) {
-  unsigned jobs = UsableProcessors();
-  const uint64_t budget = UsableMemory() / 4;
-  if (bytesPerJob > 0 && budget > 0) {
-    jobs = static_cast<unsigned>(
-        std::min<uint64_t>(jobs, std::max<uint64_t>(1, budget / bytesPerJob)));
-  }
-  return std::max(1u, jobs);
-}
-
 }  // namespace vasquil_cli

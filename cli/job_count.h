@@ -1,6 +1,5 @@
-// How many frames to clean at once when the user does not say: one per
-// processor this process may run on, and no more than a quarter of the
-// memory it may use holds.
+// What bounds how many frames are cleaned at once: the processors this
+// process may run on and the memory it may use.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +12,6 @@ unsigned UsableProcessors();
 
 // The machine's memory, or a cgroup's limit where that is lower.
 uint64_t UsableMemory();
-
-// `bytesPerJob`: the memory one more job keeps in flight.
-unsigned DefaultJobs(uint64_t bytesPerJob);
 
 // A cgroup quota as the kernel writes it: "max 100000" or "150000 100000"
 // (version 2), or the two numbers of version 1; 0 when there is no limit.

@@ -87,8 +87,9 @@ std::vector<FrameCleaner> MakeCleaners(
   const AVCodecContext* decoder = input.decoder();
   const uint64_t bytesPerJob =
       BytesPerJob(decoder->width, decoder->height, !commandLine.sideBySide.empty());
-  unsigned jobs = commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs(bytesPerJob);
-  // Jobs asked for are as many as that memory holds of this frame size.
+  unsigned jobs = commandLine.jobs != 0 ? commandLine.jobs : UsableProcessors();
+  // No more jobs, asked for or not, than that memory holds of this frame
+  // size, and at least one.
   jobs = static_cast<unsigned>(std::clamp<uint64_t>(memory / bytesPerJob, 1, jobs));
   if (input.isPicture()) jobs = 1;
   const int64_t frameCount = input.videoStream()->nb_frames;

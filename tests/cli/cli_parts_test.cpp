@@ -191,8 +191,6 @@ TEST(JobCount, ReadsTheCgroupQuota) {
     EXPECT_EQ(vasquil_cli::ProcessorsInQuota(quota), processors) << quota;
   }
   EXPECT_GE(vasquil_cli::UsableProcessors(), 1u);
-  // A job that needs more than the memory still runs, alone.
-  EXPECT_EQ(vasquil_cli::DefaultJobs(UINT64_MAX / 2), 1u);
 }
 
 // The processors the process may run on, as `taskset -c 0,1` restricts
