@@ -137,9 +137,8 @@ std::vector<BatchFile> PlanFiles(const CommandLine& commandLine,
     if (const auto earlier = outputOf.find(output); earlier != outputOf.end()) {
       refused = Failed(Printable(own.output) + ": also the output of " +
                        Printable(earlier->second) + "; skipped " + Printable(input));
-    } else if (SameFile(own.output, input) &&
-               commandLine.overwrite != CommandLine::Overwrite::kYes) {
-      refused = Failed(Printable(own.output) + ": is the INPUT file; give -y to replace it");
+    } else if (auto refusal = InputOverwriteRefusal(own.output, input, commandLine.overwrite)) {
+      refused = Failed(*refusal);
     } else {
       refused = MayWrite(own.output, commandLine.overwrite);
     }

@@ -65,10 +65,9 @@ std::optional<Failure> CheckOutputNames(const CommandLine& commandLine) {
 // The outputs may be written: none is the input unless -y says so, and an
 // existing one is replaced only as the overwrite rule or the user allows.
 std::optional<Failure> CheckOverwrite(const CommandLine& commandLine) {
-  if (SameFile(commandLine.output, commandLine.input) &&
-      commandLine.overwrite != CommandLine::Overwrite::kYes) {
-    return BadCommandLine(Printable(commandLine.output) +
-                          ": is the INPUT file; give -y to replace it");
+  if (auto refusal =
+          InputOverwriteRefusal(commandLine.output, commandLine.input, commandLine.overwrite)) {
+    return BadCommandLine(*refusal);
   }
   for (const std::string* name : {&commandLine.output, &commandLine.sideBySide}) {
     if (name->empty()) continue;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "output_names.h"
 #include "printable_text.h"
 
 namespace vasquil_cli {
@@ -42,6 +43,13 @@ std::optional<Failure> MayWrite(const std::string& path, CommandLine::Overwrite 
   }
   if (UserSaysYes(path)) return std::nullopt;
   return Failed(name + ": already exists; not overwritten");
+}
+
+std::optional<std::string> InputOverwriteRefusal(const std::string& output,
+                                                 const std::string& input,
+                                                 CommandLine::Overwrite rule) {
+  if (rule == CommandLine::Overwrite::kYes || !SameFile(output, input)) return std::nullopt;
+  return Printable(output) + ": is the INPUT file; give -y to replace it";
 }
 
 }  // namespace vasquil_cli
