@@ -222,6 +222,7 @@ bool KeptPixelWriter::Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdi
   static const bool convertAll = std::getenv("VASQUIL_BENCHMARK_CONVERT_ALL") != nullptr;
   if (convertAll) return fromModule_.FromBgra(cleaned, stride, out);
   const AVFrame* kept = decoded;
+  if (blended == 0 && decoded->format != out->format) return fromInput_.Convert(decoded, out);
   if (decoded->format != out->format) {
     if (!kept_ || kept_->format != out->format || kept_->width != out->width ||
         kept_->height != out->height) {
