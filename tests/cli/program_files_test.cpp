@@ -153,8 +153,9 @@ TEST(ProgramFiles, AnExistingOutputIsReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_NE(ReadBytes(in), before);
 }
 
+// ffprobe's lines with the entries' names, as the tests below compare them.
 std::string Probe(const std::string& path, const std::string& entries) {
-  return Ffmpeg({"ffprobe", "-v", "error", "-show_entries", entries, "-of", "compact", path});
+  return vasquil_test::Probe(path, entries, "compact");
 }
 
 // An MP4's chapters live in a text track that MKV cannot hold: the track is

@@ -28,11 +28,6 @@ std::string Exiv2Value(const std::string& path, const std::string& key) {
   return value;
 }
 
-std::string Size(const std::string& path) {
-  return Ffmpeg(
-      {"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of", "csv=p=0", path});
-}
-
 // A portrait photo as a phone writes it (stored on its side, Orientation 6),
 // in each format that holds metadata, and across formats: every tag comes
 // through, the profile byte for byte, the picture the same size.
@@ -76,7 +71,7 @@ TEST(ProgramMetadata, TagsAndProfileAreKept) {
       EXPECT_EQ(Exiv2Value(out, "Iptc.Application2.City"), "Porto");
     }
     EXPECT_EQ(Ffmpeg({"exiv2", "-pC", out}), ReadBytes(kProfile));
-    EXPECT_EQ(Size(out), "36,20\n");
+    EXPECT_EQ(vasquil_test::Probe(out, "stream=width,height"), "36,20\n");
     // Still a picture every decoder reads.
     EXPECT_EQ(Ffmpeg({"ffmpeg", "-i", out, "-f", "rawvideo", "-pix_fmt", "bgra", "pipe:1"}).size(),
               36u * 20u * 4u);

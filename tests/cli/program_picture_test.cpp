@@ -20,6 +20,7 @@ using vasquil_test::Ffmpeg;
 using vasquil_test::FilesIn;
 using vasquil_test::FreshFolder;
 using vasquil_test::NoisyTestPicture;
+using vasquil_test::Probe;
 using vasquil_test::ReadBytes;
 using vasquil_test::RunVasquil;
 using vasquil_test::TestPicture;
@@ -30,10 +31,6 @@ TestPicture DecodedPicture(const std::string& path, int32_t width, int32_t heigh
   const auto frames = DecodedFrames(path, width, height);
   EXPECT_EQ(frames.size(), 1u) << path;
   return TestPicture{width, height, frames.empty() ? std::string() : frames[0]};
-}
-
-std::string Probe(const std::string& path, const std::string& entries) {
-  return Ffmpeg({"ffprobe", "-v", "error", "-show_entries", entries, "-of", "csv=p=0", path});
 }
 
 // Lossless formats in and out, at odd sizes: the output is the host's own

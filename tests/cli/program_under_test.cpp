@@ -81,6 +81,10 @@ ProgramRun RunVasquilOnTerminal(const std::vector<std::string>& arguments,
   return run;
 }
 
+std::string Probe(const std::string& path, const std::string& entries, const std::string& format) {
+  return Ffmpeg({"ffprobe", "-v", "error", "-show_entries", entries, "-of", format, path});
+}
+
 std::string Ffmpeg(const std::vector<std::string>& arguments, const std::string& input) {
   std::vector<std::string> command = arguments;
   if (command[0] == "ffmpeg") command.insert(command.begin() + 1, {"-v", "error", "-y"});

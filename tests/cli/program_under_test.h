@@ -32,6 +32,10 @@ ProgramRun RunVasquilOnTerminal(const std::vector<std::string>& arguments,
 // ffmpeg (or ffprobe) with these arguments; fails the test when it fails.
 // Returns its standard output. `input` goes to its standard input.
 std::string Ffmpeg(const std::vector<std::string>& arguments, const std::string& input = "");
+// What ffprobe shows of `path`'s `entries` (its -show_entries), in the
+// output format `format` (its -of).
+std::string Probe(const std::string& path, const std::string& entries,
+                  const std::string& format = "csv=p=0");
 
 // A fresh, empty folder for one test's files, under the build tree.
 std::string FreshFolder(const std::string& name);

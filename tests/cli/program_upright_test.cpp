@@ -10,6 +10,7 @@ namespace {
 using vasquil_test::Ffmpeg;
 using vasquil_test::FreshFolder;
 using vasquil_test::NoisyTestPicture;
+using vasquil_test::Probe;
 using vasquil_test::RunVasquil;
 using vasquil_test::WritePictureFile;
 
@@ -26,10 +27,6 @@ std::string Half(const std::string& both, int width, bool right) {
   for (size_t at = 0; at + row <= both.size(); at += row)
     rows += both.substr(at + (right ? half : 0), half);
   return rows;
-}
-
-std::string Probe(const std::string& path, const std::string& entries) {
-  return Ffmpeg({"ffprobe", "-v", "error", "-show_entries", entries, "-of", "csv=p=0", path});
 }
 
 TEST(ProgramUpright, PicturesAreTurnedByTheirOrientation) {
