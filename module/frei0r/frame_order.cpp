@@ -8,7 +8,12 @@ vasquil::FrameBuffers InModuleOrder(const uint32_t* source, uint32_t* working, u
   return {source + lastRow, working + lastRow, width, height, -int64_t{width}};
 }
 
-void RestoreAlpha(void* context, uint64_t firstRow, uint64_t endRow) {
+// Each of these runs over every pixel of the frame, an eighth of the
+// plugin's time at the usual thresholds; on processors that have AVX2 the
+// compiler's own copy for it takes twice the pixels a step.
+#define VASQUIL_EVERY_PIXEL __attribute__((target_clones("avx2", "default")))
+
+VASQUIL_EVERY_PIXEL void RestoreAlpha(void* context, uint64_t firstRow, uint64_t endRow) {
   constexpr uint32_t kAlpha = 0xFF000000;
   const auto& frame = *static_cast<const vasquil::FrameBuffers*>(context);
   // The width in a local: the pixels written are 32-bit words, which the
@@ -22,7 +27,7 @@ void RestoreAlpha(void* context, uint64_t firstRow, uint64_t endRow) {
   }
 }
 
-void IntoSourceFrame(void* context, uint64_t firstRow, uint64_t endRow) {
+VASQUIL_EVERY_PIXEL void IntoSourceFrame(void* context, uint64_t firstRow, uint64_t endRow) {
   constexpr uint32_t kAlpha = 0xFF000000;
   const auto& frame = *static_cast<const vasquil::FrameBuffers*>(context);
   const size_t width = frame.width;
