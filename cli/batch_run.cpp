@@ -123,10 +123,13 @@ std::vector<BatchFile> PlanFiles(const CommandLine& commandLine,
   std::vector<BatchFile> files;
   std::map<std::string, std::string> outputOf;  // output -> the input it is for
   for (const std::string& input : inputs) {
-    BatchFile file{commandLine, IsPictureName(input)};
+    BatchFile file{commandLine};
     CommandLine& own = file.commandLine;
     own.input = input;
     own.output = BatchOutputName(input, folder, commandLine.format);
+    // Written as a picture, a file is one frame, whatever format it comes
+    // in (a video refuses a picture's name), so it runs beside others.
+    file.picture = IsPictureName(own.output);
     own.outputDir.clear();
     own.inputs = {input};
     own.describe = false;
