@@ -14,12 +14,10 @@ extern "C" {
 
 namespace vasquil_cli {
 
+// Neither copied nor moved: its mutex is neither.
 class FramePool {
  public:
-  FramePool() = default;
   ~FramePool();
-  FramePool(const FramePool&) = delete;
-  FramePool& operator=(const FramePool&) = delete;
 
   // Reserves the planes of `frame`, whose format, width and height are set,
   // as av_frame_get_buffer does. The pool takes the first frame's size and
