@@ -44,16 +44,16 @@ double PluginInstance::Parameter(int index) const {
 
 bool PluginInstance::HoldsWorkingMemory() const {
   std::lock_guard<std::mutex> guard(lock_);
-  return source_ != nullptr;
+  return working_ != nullptr;
 }
 
 bool PluginInstance::ReserveWorkingMemory() {
-  if (source_ != nullptr) return true;
+  if (working_ != nullptr) return true;
   const size_t pixels = static_cast<size_t>(uint64_t{width_} * height_);
-  std::unique_ptr<Pixel[]> source(new (std::nothrow) Pixel[pixels]);
+  std::unique_ptr<Pixel[]> working(new (std::nothrow) Pixel[pixels]);
   // A failed reservation is tried again on the next frame.
-  if (source == nullptr) return false;
-  source_ = std::move(source);
+  if (working == nullptr) return false;
+  working_ = std::move(working);
   return true;
 }
 
@@ -82,7 +82,7 @@ void PluginInstance::CleanReserved(const uint32_t* in, uint32_t* out) {
     return;
   }
   const bool inPlace = in == out;
-  vasquil::FrameBuffers frame = InModuleOrder(in, inPlace ? source_.get() : out, width_, height_);
+  vasquil::FrameBuffers frame = InModuleOrder(in, inPlace ? working_.get() : out, width_, height_);
   // The engine writes every position of the working frame but (0, 0).
   frame.working[0] = frame.source[0];
   const vasquil::ScopedFloatingPointState pinnedState;

@@ -42,7 +42,7 @@ class PluginInstance {
   // The working frame where the host cleans a buffer in place. Reserved on
   // the first update, not on construction: hosts construct throw-away
   // instances while they scan their plugins.
-  std::unique_ptr<Pixel[]> source_;
+  std::unique_ptr<Pixel[]> working_;
 };
 
 }  // namespace vasquil_frei0r
