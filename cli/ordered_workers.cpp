@@ -38,17 +38,12 @@ size_t SlotsInFlight(unsigned workers) {
   return size_t{workers} * 2 + 2;
 }
 
-}  // namespace
-
+// One run's slots and queues, shared by its threads under one mutex.
 // Reading, cleaning and writing all run at once: the calling thread reads
 // frames into free slots, the workers clean them, and a writing thread of
 // its own hands them on in order and frees their slots. Reading and writing
 // on separate threads keeps the decoder and the encoder busy together, which
 // is what lets more workers clean more frames a second.
-
-namespace {
-
-// One run's slots and queues, shared by its threads under one mutex.
 class OrderedRun {
  public:
   OrderedRun(unsigned workers, const FrameSteps& steps, WorkerUse use)
