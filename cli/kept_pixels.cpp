@@ -221,8 +221,10 @@ bool KeptPixelWriter::Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdi
   // pixels costs: every pixel converted from the module's frame instead.
   static const bool convertAll = std::getenv("VASQUIL_BENCHMARK_CONVERT_ALL") != nullptr;
   if (convertAll) return fromModule_.FromBgra(cleaned, stride, out);
+  // Nothing blended: the input itself, converted (or copied) straight into
+  // the encoder's frame.
+  if (blended == 0) return fromInput_.Convert(decoded, out);
   const AVFrame* kept = decoded;
-  if (blended == 0 && decoded->format != out->format) return fromInput_.Convert(decoded, out);
   if (decoded->format != out->format) {
     if (!kept_ || kept_->format != out->format || kept_->width != out->width ||
         kept_->height != out->height) {
@@ -240,7 +242,6 @@ bool KeptPixelWriter::Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdi
     if (!fromInput_.Convert(decoded, kept_.get())) return false;
     kept = kept_.get();
   }
-  if (blended == 0) return av_frame_copy(out, kept) >= 0;
   if (out->format == AV_PIX_FMT_BGRA) {
     // The module's own word order: each pixel is the kept one or the
     // module's with the input's alpha, in one pass over both frames.
