@@ -5,6 +5,7 @@
 // targets, out-of-line baseline code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/row_kernels.h"
@@ -21,10 +22,13 @@ namespace {
 template <typename V, bool kTryBlueRedFirst>
 void PairRun(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
              const LevelDecisions& decisions) {
-  uint64_t k = begin;
+  // Indices in a row fit size_t, as the frame does; on 32-bit processors
+  // 64-bit ones would take two registers each.
+  size_t k = static_cast<size_t>(begin);
   if (decisions.bounds.usable) {
+    const size_t last = static_cast<size_t>(end);
     const VectorOf<V> bound = V::Set16(static_cast<int16_t>(decisions.bounds.pair));
-    for (; k + V::kLanes <= end; k += V::kLanes) {
+    for (; k + V::kLanes <= last; k += V::kLanes) {
       const VectorOf<V> sources = V::Load(source + k);
       const VectorOf<V> n1 = V::Load(source + k - 1);
       const VectorOf<V> n2 = V::Load(source + k + 1);
