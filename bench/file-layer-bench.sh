@@ -71,6 +71,13 @@ rounds() {
     loads+=("$(cut -d' ' -f1 /proc/loadavg)")
     for ((turn = 0; turn < ${#names[@]}; ++turn)); do
       name=${names[(round + turn) % ${#names[@]}]}
+      # Every run starts with no output in place, as ffmpeg's own, which
+      # truncates the file it writes, does: the tool writes beside the old
+      # output and replaces it only once the new one is whole, so with the
+      # last run's output still there it would need a second file's worth
+      # of fresh memory on the tmpfs, which some virtual machines give far
+      # more slowly than the memory just freed.
+      rm -f -- "$out".a.* "$out".b.* "$out".k.*
       if ! eval "/usr/bin/time -f '%e %M %R' -o '$timing' ${command[$name]}" >/dev/null 2>"$log"; then
         echo "file-layer-bench: failed: ${command[$name]}" >&2
         cat "$log" >&2
@@ -214,7 +221,8 @@ memory=$(awk '/^MemTotal:/ { printf "%.0f", $2 / 1048576 }' /proc/meminfo)
   echo "every command of a group once in turn; the figures are medians over the rounds, and"
   echo "a ratio is the median of the rounds' own ratios. Whole runs, timed by GNU time: wall"
   echo "seconds, peak resident memory and minor page faults. Outputs go to"
-  echo "$([ "$outdir" = /dev/shm ] && echo "a tmpfs" || echo "the build folder"). The tool reads and writes with ffmpeg's libraries in its own process."
+  echo "$([ "$outdir" = /dev/shm ] && echo "a tmpfs" || echo "the build folder"), and every run starts with no output in place (the tool writes beside"
+  echo "an old output and replaces it once the new one is whole). The tool reads and writes with ffmpeg's libraries in its own process."
   echo "\"Cleaning off\" is the tool with \`VASQUIL_BENCHMARK_SKIP_FILTER=1\`, a switch kept for"
   echo "this benchmark: every frame is read, converted into the host's frame, converted back"
   echo "and encoded, but not cleaned. \"Used\" is how many workers the tool let clean: without"
