@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include "printable_text.h"
@@ -45,6 +46,7 @@ constexpr KnownEncoder kKnownEncoders[] = {
     {AV_CODEC_ID_UTVIDEO, "utvideo", Scale::kLossless},
     {AV_CODEC_ID_HUFFYUV, "huffyuv", Scale::kLossless},
     {AV_CODEC_ID_FFVHUFF, "ffvhuff", Scale::kLossless},
+    {AV_CODEC_ID_RAWVIDEO, "rawvideo", Scale::kLossless},
     {AV_CODEC_ID_H264, "libx264rgb", Scale::kCrf},
 };
 
@@ -65,6 +67,18 @@ const AVCodec* KnownEncoderFor(AVCodecID codec) {
 
 bool Holds(const AVOutputFormat* format, AVCodecID codec) {
   return avformat_query_codec(format, codec, FF_COMPLIANCE_NORMAL) == 1;
+}
+
+// Whether the input's codec, in its pixel format, can be kept in the
+// container. Matroska lists raw frames but takes only YUV ones: it refuses
+// raw RGB when the file is started.
+bool HoldsKept(const AVOutputFormat* format, const AVCodecParameters& input) {
+  if (!Holds(format, input.codec_id)) return false;
+  if (input.codec_id != AV_CODEC_ID_RAWVIDEO || std::strcmp(format->name, "matroska") != 0) {
+    return true;
+  }
+  const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(input.format));
+  return pixels != nullptr && (pixels->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) == 0;
 }
 
 bool WritesLosslessly(const AVCodec* codec) {
@@ -90,7 +104,8 @@ bool KnownOption(const AVCodec* codec, const std::string& key) {
 
 }  // namespace
 
-Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format, AVCodecID inputCodec,
+Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format,
+                                          const AVCodecParameters& input,
                                           const EncoderRequest& request, const std::string& name) {
   if (!request.codecName.empty()) {
     const AVCodec* codec = avcodec_find_encoder_by_name(request.codecName.c_str());
@@ -104,7 +119,7 @@ Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format, AVCodecI
     }
     return codec;
   }
-  const AVCodec* family = Holds(format, inputCodec) ? KnownEncoderFor(inputCodec) : nullptr;
+  const AVCodec* family = HoldsKept(format, input) ? KnownEncoderFor(input.codec_id) : nullptr;
   if (family != nullptr && (!request.lossless || WritesLosslessly(family))) return family;
   if (request.lossless) {
     for (AVCodecID lossless : {AV_CODEC_ID_FFV1, AV_CODEC_ID_H264, AV_CODEC_ID_VP9}) {
@@ -183,10 +198,11 @@ std::optional<Failure> SetEncoderOptions(const EncoderRequest& request, AVCodecC
   return std::nullopt;
 }
 
-uint32_t PreferredCodecTag(const AVOutputFormat* format, AVCodecID codec) {
+uint32_t PreferredCodecTag(const AVOutputFormat* format, const AVCodecContext& encoder) {
+  if (encoder.codec_id == AV_CODEC_ID_RAWVIDEO) return encoder.codec_tag;
   const bool quickTime =
       std::strcmp(format->name, "mp4") == 0 || std::strcmp(format->name, "mov") == 0;
-  return codec == AV_CODEC_ID_HEVC && quickTime ? MKTAG('h', 'v', 'c', '1') : 0;
+  return encoder.codec_id == AV_CODEC_ID_HEVC && quickTime ? MKTAG('h', 'v', 'c', '1') : 0;
 }
 
 }  // namespace vasquil_cli

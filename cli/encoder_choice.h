@@ -33,7 +33,8 @@ inline constexpr int kDefaultQuality = 18;
 // and this tool knows how to set its quality, else the container's usual
 // one; with --lossless one that can write losslessly. A failure names
 // `name` (the output) or the option.
-Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format, AVCodecID inputCodec,
+Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format,
+                                          const AVCodecParameters& input,
                                           const EncoderRequest& request, const std::string& name);
 
 // Sets the quality on `context` and into `options` (for avcodec_open2),
@@ -42,8 +43,10 @@ Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format, AVCodecI
 std::optional<Failure> SetEncoderOptions(const EncoderRequest& request, AVCodecContext* context,
                                          AVDictionary** options);
 
-// The codec tag a container should write for the codec, 0 for its own
-// choice: HEVC in MP4 and MOV as 'hvc1', which Apple's players want.
-uint32_t PreferredCodecTag(const AVOutputFormat* format, AVCodecID codec);
+// The codec tag a container should write for the encoder's codec, 0 for
+// its own choice: HEVC in MP4 and MOV as 'hvc1', which Apple's players
+// want; raw frames with the encoder's own tag, which names their pixel
+// layout (without it a container takes the first raw layout it knows).
+uint32_t PreferredCodecTag(const AVOutputFormat* format, const AVCodecContext& encoder);
 
 }  // namespace vasquil_cli

@@ -118,7 +118,7 @@ Result<const AVCodec*> VideoOutput::ChooseEncoder(const MediaInput& input,
                                                   const EncoderRequest& request) const {
   const AVOutputFormat* format = format_->oformat;
   Result<const AVCodec*> codec =
-      ChooseVideoEncoder(format, input.videoStream()->codecpar->codec_id, request, name_);
+      ChooseVideoEncoder(format, *input.videoStream()->codecpar, request, name_);
   if (!codec) return codec;
   if ((*codec)->type != AVMEDIA_TYPE_VIDEO) {
     return Failed(name_ + ": " + Printable(request.codecName) + " is not a video encoder");
@@ -139,10 +139,17 @@ std::optional<Failure> VideoOutput::OpenEncoder(const MediaInput& input, int wid
   const AVRational frameRate = av_guess_frame_rate(input.format(), source, nullptr);
   const bool knownRate = frameRate.num > 0 && frameRate.den > 0;
   inputTimeBase_ = source->time_base;
-  Result<int> result = TryEncoder(codec, input, width, request, source->time_base);
+  // AVI numbers its frames rather than timing them: in the input's finer
+  // time base it would fill every tick between two frames with an empty
+  // frame, and say so many frames a second.
+  const bool numbersFrames = std::strcmp(format_->oformat->name, "avi") == 0;
+  const AVRational wholeFrames = av_inv_q(frameRate);
+  const AVRational timeBase = numbersFrames && knownRate ? wholeFrames : source->time_base;
+  Result<int> result = TryEncoder(codec, input, width, request, timeBase);
   // Some encoders take only a time base of whole frames.
-  if (result && *result < 0 && *result != AVERROR(ENOMEM) && knownRate) {
-    result = TryEncoder(codec, input, width, request, av_inv_q(frameRate));
+  if (result && *result < 0 && *result != AVERROR(ENOMEM) && knownRate &&
+      av_cmp_q(timeBase, wholeFrames) != 0) {
+    result = TryEncoder(codec, input, width, request, wholeFrames);
   }
   if (!result) return result.failure();
   if (encoder_ == nullptr) return OutOfMemory(name_);
@@ -165,7 +172,7 @@ std::optional<Failure> VideoOutput::AddVideoStream(const MediaInput& input) {
     return OutOfMemory(name_);
   }
   videoStream_ = video;
-  video->codecpar->codec_tag = PreferredCodecTag(format_->oformat, encoder_->codec_id);
+  video->codecpar->codec_tag = PreferredCodecTag(format_->oformat, *encoder_);
   video->time_base = encoder_->time_base;
   video->sample_aspect_ratio = encoder_->sample_aspect_ratio;
   video->avg_frame_rate = source->avg_frame_rate;

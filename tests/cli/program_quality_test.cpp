@@ -125,6 +125,45 @@ TEST(ProgramQuality, DefaultsAreFfmpegsAtTheSameSettings) {
   }
 }
 
+// Raw frames stay raw frames, in their own pixel format, wherever the
+// container holds them: where the module keeps every pixel, the output's
+// frames are the input's, byte for byte. Matroska holds raw YUV frames but
+// not raw RGB ones, which take its usual codec.
+TEST(ProgramQuality, RawFramesStayRaw) {
+  struct Case {
+    const char* pixels;
+    const char* output;
+    const char* codec;  // of the output, and its pixel format where raw
+  };
+  const Case cases[] = {
+      {"bgra", "out.nut", "rawvideo,bgra"}, {"bgra", "out.avi", "rawvideo,bgra"},
+      {"bgra", "out.mov", "rawvideo,bgra"}, {"yuv420p", "out.mkv", "rawvideo,yuv420p"},
+      {"bgra", "out.mkv", "h264"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pixels) + " to " + c.output);
+    const std::string folder = FreshFolder("quality-raw");
+    const std::string input = folder + "/in.nut", output = folder + "/" + c.output;
+    MakeClip(input, {"-vf", std::string("format=") + c.pixels, "-c:v", "rawvideo"});
+    const auto run = RunVasquil({input, output, "--threshold", "1"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string codec = Codec(output);
+    const std::string name = codec.substr(0, codec.find(','));
+    if (name != "rawvideo") {
+      EXPECT_EQ(name, c.codec);
+      continue;
+    }
+    EXPECT_EQ(name + "," + codec.substr(codec.rfind(',') + 1), std::string(c.codec) + "\n");
+    const auto frames = [&](const std::string& path) {
+      return Ffmpeg({"ffmpeg", "-i", path, "-f", "rawvideo", "-pix_fmt", c.pixels, "pipe:1"});
+    };
+    const std::string theirs = frames(input), ours = frames(output);
+    EXPECT_FALSE(theirs.empty());
+    // Compared whole, not printed: the frames are kilobytes of bytes.
+    EXPECT_TRUE(ours == theirs) << ours.size() << " bytes against " << theirs.size();
+  }
+}
+
 TEST(ProgramQuality, QualityIsOrderedAndLosslessIsLossless) {
   const std::string folder = FreshFolder("quality-levels");
   const std::string input = folder + "/in.mkv";

@@ -187,6 +187,22 @@ TEST(ProgramVideo, EverythingButThePictureComesThrough) {
             std::string::npos);
 }
 
+// AVI numbers its frames: one a frame at the clip's rate, whatever the time
+// base of the input, so the times come through as they were.
+TEST(ProgramVideo, AviHoldsEveryFrameOnceAtTheClipsRate) {
+  const std::string folder = FreshFolder("avi-rate");
+  const std::string input = folder + "/in.mkv", output = folder + "/out.avi";
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25", "-frames:v", "10", "-c:v",
+          "ffv1", input});
+  const auto run = RunVasquil({input, output, "--threshold", "950"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(Probe(output, {"-show_entries", "stream=codec_name,r_frame_rate,nb_frames"}),
+            "stream|codec_name=ffv1|r_frame_rate=25/1|nb_frames=10\n");
+  const std::vector<std::string> frameTimes = {"-select_streams", "v", "-show_entries",
+                                               "frame=pts_time"};
+  EXPECT_EQ(Probe(output, frameTimes), Probe(input, frameTimes));
+}
+
 // The file name and what went wrong, one line, and no output or leftover.
 void ExpectRefused(const std::vector<std::string>& arguments, int status, const std::string& says,
                    const std::string& folder, const std::vector<std::string>& before) {
