@@ -6,7 +6,6 @@
 
 extern "C" {
 #include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
 }
 
 #include "printable_text.h"
@@ -69,16 +68,12 @@ bool Holds(const AVOutputFormat* format, AVCodecID codec) {
   return avformat_query_codec(format, codec, FF_COMPLIANCE_NORMAL) == 1;
 }
 
-// Whether the input's codec, in its pixel format, can be kept in the
-// container. Matroska lists raw frames but takes only YUV ones: it refuses
-// raw RGB when the file is started.
-bool HoldsKept(const AVOutputFormat* format, const AVCodecParameters& input) {
-  if (!Holds(format, input.codec_id)) return false;
-  if (input.codec_id != AV_CODEC_ID_RAWVIDEO || std::strcmp(format->name, "matroska") != 0) {
-    return true;
-  }
-  const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(input.format));
-  return pixels != nullptr && (pixels->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) == 0;
+// Whether the input's codec can be kept in the container. Raw frames are
+// kept only in NUT, which holds every raw pixel layout: AVI, MOV and
+// Matroska each take some layouts and refuse or mislabel others.
+bool HoldsKept(const AVOutputFormat* format, AVCodecID codec) {
+  if (codec == AV_CODEC_ID_RAWVIDEO) return std::strcmp(format->name, "nut") == 0;
+  return Holds(format, codec);
 }
 
 bool WritesLosslessly(const AVCodec* codec) {
@@ -104,8 +99,7 @@ bool KnownOption(const AVCodec* codec, const std::string& key) {
 
 }  // namespace
 
-Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format,
-                                          const AVCodecParameters& input,
+Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format, AVCodecID inputCodec,
                                           const EncoderRequest& request, const std::string& name) {
   if (!request.codecName.empty()) {
     const AVCodec* codec = avcodec_find_encoder_by_name(request.codecName.c_str());
@@ -119,7 +113,7 @@ Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format,
     }
     return codec;
   }
-  const AVCodec* family = HoldsKept(format, input) ? KnownEncoderFor(input.codec_id) : nullptr;
+  const AVCodec* family = HoldsKept(format, inputCodec) ? KnownEncoderFor(inputCodec) : nullptr;
   if (family != nullptr && (!request.lossless || WritesLosslessly(family))) return family;
   if (request.lossless) {
     for (AVCodecID lossless : {AV_CODEC_ID_FFV1, AV_CODEC_ID_H264, AV_CODEC_ID_VP9}) {

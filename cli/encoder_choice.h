@@ -33,8 +33,7 @@ inline constexpr int kDefaultQuality = 18;
 // and this tool knows how to set its quality, else the container's usual
 // one; with --lossless one that can write losslessly. A failure names
 // `name` (the output) or the option.
-Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format,
-                                          const AVCodecParameters& input,
+Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format, AVCodecID inputCodec,
                                           const EncoderRequest& request, const std::string& name);
 
 // Sets the quality on `context` and into `options` (for avcodec_open2),

@@ -118,7 +118,7 @@ Result<const AVCodec*> VideoOutput::ChooseEncoder(const MediaInput& input,
                                                   const EncoderRequest& request) const {
   const AVOutputFormat* format = format_->oformat;
   Result<const AVCodec*> codec =
-      ChooseVideoEncoder(format, *input.videoStream()->codecpar, request, name_);
+      ChooseVideoEncoder(format, input.videoStream()->codecpar->codec_id, request, name_);
   if (!codec) return codec;
   if ((*codec)->type != AVMEDIA_TYPE_VIDEO) {
     return Failed(name_ + ": " + Printable(request.codecName) + " is not a video encoder");

@@ -125,10 +125,10 @@ TEST(ProgramQuality, DefaultsAreFfmpegsAtTheSameSettings) {
   }
 }
 
-// Raw frames stay raw frames, in their own pixel format, wherever the
-// container holds them: where the module keeps every pixel, the output's
-// frames are the input's, byte for byte. Matroska holds raw YUV frames but
-// not raw RGB ones, which take its usual codec.
+// Raw frames stay raw frames, in their own pixel layout, in NUT, which
+// holds every layout: where the module keeps every pixel, the output's
+// frames are the input's, byte for byte. AVI, MOV and Matroska each refuse
+// or mislabel some layouts, so there raw frames take the usual codec.
 TEST(ProgramQuality, RawFramesStayRaw) {
   struct Case {
     const char* pixels;
@@ -136,8 +136,11 @@ TEST(ProgramQuality, RawFramesStayRaw) {
     const char* codec;  // of the output, and its pixel format where raw
   };
   const Case cases[] = {
-      {"bgra", "out.nut", "rawvideo,bgra"}, {"bgra", "out.avi", "rawvideo,bgra"},
-      {"bgra", "out.mov", "rawvideo,bgra"}, {"yuv420p", "out.mkv", "rawvideo,yuv420p"},
+      {"bgra", "out.nut", "rawvideo,bgra"},
+      {"yuv420p", "out.nut", "rawvideo,yuv420p"},
+      {"gray16le", "out.nut", "rawvideo,gray16le"},
+      {"bgra", "out.avi", "mpeg4"},
+      {"yuv420p", "out.mov", "h264"},
       {"bgra", "out.mkv", "h264"},
   };
   for (const Case& c : cases) {
