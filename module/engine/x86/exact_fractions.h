@@ -108,8 +108,7 @@ Fractions<V> CrossFractions(const PairExtremes<V>& vertical, const PairExtremes<
       V::MulLow16(Lanes<kChannels, V>(vertical.low), Lanes<kChannels, V>(horizontal.high));
   const VectorOf<V> q =
       V::MulLow16(Lanes<kChannels, V>(horizontal.low), Lanes<kChannels, V>(vertical.high));
-  const VectorOf<V> excess = V::SubSatU16(p, q);
-  return {V::Sub16(p, excess), V::Add16(q, excess)};
+  return {V::MinU16(p, q), V::MaxU16(p, q)};
 }
 
 // The ratios of a vector of pixels' channels.
@@ -153,19 +152,21 @@ VectorOf<V> AveragePairs(VectorOf<V> m, VectorOf<V> l) {
   return V::Or(sum, V::And(V::Or(m, l), V::Set32(0x010101)));
 }
 
-// AverageFour of each position: blue and red summed in the two 16-bit halves
-// of each lane, green alone, each sum at most 1020; the top byte 0.
+// AverageFour of each position, floor((a + b + c + d) / 4) per channel,
+// worked in bytes: with a + b = 2 s1 + r1 and c + d = 2 s2 + r2 it is
+// s1 + s2 halved, rounded up only where r1 and r2 are both 1. Each halving
+// rounded down is the byte average, which rounds up, less the parity of the
+// sum. The top byte 0.
 template <typename V>
 VectorOf<V> AverageFours(VectorOf<V> a, VectorOf<V> b, VectorOf<V> c, VectorOf<V> d) {
-  const VectorOf<V> blueRed = V::Set32(0x00FF00FF);
-  const VectorOf<V> green = V::Set32(0xFF);
-  const auto greenOf = [&](VectorOf<V> x) { return V::And(V::ShiftRight32(x, 8), green); };
-  const VectorOf<V> sums = V::Add32(V::Add32(V::And(a, blueRed), V::And(b, blueRed)),
-                                    V::Add32(V::And(c, blueRed), V::And(d, blueRed)));
-  const VectorOf<V> greens =
-      V::Add32(V::Add32(greenOf(a), greenOf(b)), V::Add32(greenOf(c), greenOf(d)));
-  return V::Or(V::And(V::ShiftRight32(sums, 2), blueRed),
-               V::ShiftLeft32(V::ShiftRight32(greens, 2), 8));
+  const VectorOf<V> ones = V::Set8(1);
+  const VectorOf<V> r1 = V::And(V::Xor(a, b), ones);
+  const VectorOf<V> r2 = V::And(V::Xor(c, d), ones);
+  const VectorOf<V> s1 = V::Sub8(V::AverageUpU8(a, b), r1);
+  const VectorOf<V> s2 = V::Sub8(V::AverageUpU8(c, d), r2);
+  // Rounded down where s1 + s2 is odd, unless both halves were.
+  const VectorOf<V> down = V::AndNot(V::And(r1, r2), V::And(V::Xor(s1, s2), ones));
+  return V::And(V::Sub8(V::AverageUpU8(s1, s2), down), V::Set32(0x00FFFFFF));
 }
 
 }  // namespace

@@ -49,6 +49,17 @@
   static Vector Xor(Vector a, Vector b) {                                              \
     return prefix##xor_##whole(a, b);                                                  \
   }                                                                                    \
+  /* b with the bits of a cleared. */                                                  \
+  static Vector AndNot(Vector a, Vector b) {                                           \
+    return prefix##andnot_##whole(a, b);                                               \
+  }                                                                                    \
+  static Vector Sub8(Vector a, Vector b) {                                             \
+    return prefix##sub_epi8(a, b);                                                     \
+  }                                                                                    \
+  /* (a + b + 1) >> 1 per byte. */                                                     \
+  static Vector AverageUpU8(Vector a, Vector b) {                                      \
+    return prefix##avg_epu8(a, b);                                                     \
+  }                                                                                    \
   static Vector Add16(Vector a, Vector b) {                                            \
     return prefix##add_epi16(a, b);                                                    \
   }                                                                                    \

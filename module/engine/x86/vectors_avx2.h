@@ -19,6 +19,9 @@ struct Vectors {
     return _mm256_blendv_epi8(zeros, ones, mask);
   }
 
+  static Vector MinU16(Vector a, Vector b) { return _mm256_min_epu16(a, b); }
+  static Vector MaxU16(Vector a, Vector b) { return _mm256_max_epu16(a, b); }
+
   // The byte shifts work within 128-bit halves: the halves (from's upper,
   // pixels' lower) are lined up under pixels and each half shifted by one
   // pixel across the seam.

@@ -17,6 +17,11 @@ struct Vectors {
     return _mm_or_si128(_mm_and_si128(mask, ones), _mm_andnot_si128(mask, zeros));
   }
 
+  // SSE2 compares 16-bit lanes signed only; the saturated difference gives
+  // both ends, and the compiler forms it once for the pair.
+  static Vector MinU16(Vector a, Vector b) { return _mm_sub_epi16(a, _mm_subs_epu16(a, b)); }
+  static Vector MaxU16(Vector a, Vector b) { return _mm_add_epi16(b, _mm_subs_epu16(a, b)); }
+
   // Byte shifts of the whole register, one pixel each.
   static Vector ShiftIn(Vector pixels, Vector from) {
     return _mm_or_si128(_mm_slli_si128(pixels, 4), _mm_srli_si128(from, 12));
