@@ -52,7 +52,7 @@ int64_t FrameCleaner::Clean() {
   heldWorking_.reset();
   instance_->Run(source_.get(), destination_.get(), width_, height_);
   heldWorking_.reset(std::malloc(pixels * sizeof(uint32_t)));
-  return CountBlended(source_.get(), destination_.get(), pixels);
+  return CountBlended(destination_.get(), pixels);
 }
 
 const uint8_t* FrameCleaner::CleanedRows() {

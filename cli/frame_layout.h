@@ -29,9 +29,19 @@ inline ptrdiff_t TopFirstStride(int32_t width) {
 void CopyRows(const uint8_t* from, ptrdiff_t fromStride, uint8_t* to, ptrdiff_t toStride,
               int32_t width, int32_t height);
 
-// The pixels the module changed: a new colour, or the top byte it clears
-// where it blends (where the input's was not 0 already). The tool gives
-// every source pixel a top byte of 0xFF, so these are the blended pixels.
-int64_t CountBlended(const uint32_t* source, const uint32_t* cleaned, size_t pixels);
+// CopyRows, with every top byte set to 0xFF.
+void CopyRowsMadeOpaque(const uint8_t* from, ptrdiff_t fromStride, uint8_t* to, ptrdiff_t toStride,
+                        int32_t width, int32_t height);
+
+// CopyRows, returning the AND of the pixels' top bytes (0xFF where every
+// pixel's is), for the one pass a frame with alpha takes to know whether it
+// is opaque.
+uint32_t CopyRowsAndAlpha(const uint8_t* from, ptrdiff_t fromStride, uint8_t* to,
+                          ptrdiff_t toStride, int32_t width, int32_t height);
+
+// The pixels the module blended: those whose top byte it cleared. The tool
+// gives every source pixel a top byte of 0xFF, and a kept pixel is its
+// source pixel, top byte included, so the cleaned frame alone tells them.
+int64_t CountBlended(const uint32_t* cleaned, size_t pixels);
 
 }  // namespace vasquil_cli

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "frame_layout.h"
 #include "output_format.h"
 
 namespace vasquil_cli {
@@ -216,7 +217,7 @@ void MergeKeptPixels(const AVFrame* kept, const uint8_t* marks, ptrdiff_t marksS
 }
 
 bool KeptPixelWriter::Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdiff_t stride,
-                           int64_t blended, AVFrame* out) {
+                           int64_t blended, bool opaque, AVFrame* out) {
   // For the file-layer benchmark alone, which measures what writing the kept
   // pixels costs: every pixel converted from the module's frame instead.
   static const bool convertAll = std::getenv("VASQUIL_BENCHMARK_CONVERT_ALL") != nullptr;
@@ -224,6 +225,13 @@ bool KeptPixelWriter::Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdi
   // Nothing blended: the input itself, converted (or copied) straight into
   // the encoder's frame.
   if (blended == 0) return fromInput_.Convert(decoded, out);
+  if (opaque && decoded->format == AV_PIX_FMT_BGRA && out->format == AV_PIX_FMT_BGRA) {
+    // The module's source was the input itself: its kept pixels are the
+    // input's, alpha 0xFF included, and a blend takes back that alpha. The
+    // cleaned rows alone make the frame.
+    CopyRowsMadeOpaque(cleaned, stride, out->data[0], out->linesize[0], out->width, out->height);
+    return true;
+  }
   const AVFrame* kept = decoded;
   if (decoded->format != out->format) {
     if (!kept_ || kept_->format != out->format || kept_->width != out->width ||

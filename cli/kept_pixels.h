@@ -25,10 +25,10 @@ class KeptPixelWriter {
  public:
   // Fills `out`, whose format, size and colour tags are set and whose
   // buffers are reserved. `blended` is the number of pixels the module
-  // blended. The input's samples are converted to `out`'s format first
-  // where the two differ.
+  // blended; `opaque` says that every pixel of the input is. The input's
+  // samples are converted to `out`'s format first where the two differ.
   bool Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdiff_t stride, int64_t blended,
-            AVFrame* out);
+            bool opaque, AVFrame* out);
 
  private:
   PixelConverter fromModule_;

@@ -409,7 +409,7 @@ std::optional<Failure> WritePicture(const std::string& path, const std::string& 
   if (av_frame_get_buffer(frame.get(), 0) < 0) return OutOfMemory(name);
   const bool filled = picture.decoded != nullptr
                           ? KeptPixelWriter().Fill(picture.decoded, picture.rows, picture.stride,
-                                                   picture.blended, frame.get())
+                                                   picture.blended, !picture.alphaUsed, frame.get())
                           : PixelConverter().FromBgra(picture.rows, picture.stride, frame.get());
   if (!filled) {
     return Failed(name + ": cannot convert the picture to " +

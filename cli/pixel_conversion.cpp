@@ -118,13 +118,20 @@ bool PixelConverter::ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t strid
 bool PixelConverter::ToModuleRows(const AVFrame* frame, uint8_t* rows, ptrdiff_t stride,
                                   std::vector<uint8_t>* alpha) {
   alpha->clear();
-  if (!ToBgra(frame, rows, stride)) return false;
-  // Without alpha swscale writes 0xFF there already; an opaque frame of a
-  // format with alpha has it too, and is read once to know.
-  if (!HasAlpha(static_cast<AVPixelFormat>(frame->format)) ||
-      AllOpaque(rows, stride, frame->width, frame->height)) {
-    return true;
+  const auto format = static_cast<AVPixelFormat>(frame->format);
+  bool opaque;
+  if (format == AV_PIX_FMT_BGRA) {
+    // The module's own layout: the rows are copied and their alpha read in
+    // the one pass.
+    opaque = CopyRowsAndAlpha(frame->data[0], frame->linesize[0], rows, stride, frame->width,
+                              frame->height) == 0xFF;
+  } else {
+    if (!ToBgra(frame, rows, stride)) return false;
+    // Without alpha swscale writes 0xFF there already; an opaque frame of a
+    // format with alpha has it too, and is read once to know.
+    opaque = !HasAlpha(format) || AllOpaque(rows, stride, frame->width, frame->height);
   }
+  if (opaque) return true;
   alpha->resize(static_cast<size_t>(frame->width) * size_t(frame->height));
   SplitOffAlpha(rows, stride, frame->width, frame->height, alpha->data());
   return true;

@@ -30,7 +30,8 @@ std::optional<Failure> VideoSink::Make(unsigned worker, const CleanedFrame& fram
   if (!made.encoded) return OutOfMemory(name_);
   AVFrame* out = made.encoded.get();
   out->pts = frame.pts;
-  if (!writers_[worker].Fill(frame.decoded, frame.cleanedRows, frame.stride, frame.blended, out)) {
+  if (!writers_[worker].Fill(frame.decoded, frame.cleanedRows, frame.stride, frame.blended,
+                             frame.alpha == nullptr, out)) {
     return CannotConvert(name_, frame.index, out->format);
   }
   return std::nullopt;

@@ -221,10 +221,28 @@ TEST(PrintableText, EscapesControlCharacters) {
   EXPECT_EQ(vasquil_cli::Printable("caf\xc3\xa9"), "caf\xc3\xa9") << "UTF-8 stays";
 }
 
-TEST(FrameLayout, CountsWhatTheModuleChanged) {
-  const uint32_t source[] = {0xFF102030, 0xFF102030, 0x00102030, 0x80405060};
-  const uint32_t cleaned[] = {0xFF102030, 0x00102030, 0x00102030, 0x80405061};
-  EXPECT_EQ(vasquil_cli::CountBlended(source, cleaned, 4), 2);
+TEST(FrameLayout, CountsThePixelsTheModuleBlended) {
+  // Kept pixels keep the source's top byte of 0xFF; blends have 0.
+  const uint32_t cleaned[] = {0xFF102030, 0x00102030, 0xFF000000, 0x00FFFFFF, 0x00000000};
+  EXPECT_EQ(vasquil_cli::CountBlended(cleaned, 5), 3);
+}
+
+TEST(FrameLayout, CopiesRowsAndTellsWhetherEveryPixelIsOpaque) {
+  // Two rows of two, copied into a bottom-up frame.
+  const uint32_t opaque[] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
+  uint32_t copy[4] = {};
+  const auto* from = reinterpret_cast<const uint8_t*>(opaque);
+  uint8_t* top = vasquil_cli::TopFirstRows(copy, 2, 2);
+  EXPECT_EQ(vasquil_cli::CopyRowsAndAlpha(from, 8, top, vasquil_cli::TopFirstStride(2), 2, 2),
+            0xFFu);
+  EXPECT_EQ(copy[0], 0xFF000003u);
+  EXPECT_EQ(copy[3], 0xFF000002u);
+  // One pixel short of opaque, in the last row's last column.
+  const uint32_t translucent[] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFE000004};
+  EXPECT_NE(vasquil_cli::CopyRowsAndAlpha(reinterpret_cast<const uint8_t*>(translucent), 8,
+                                          reinterpret_cast<uint8_t*>(copy), 8, 2, 2),
+            0xFFu);
+  EXPECT_EQ(copy[3], 0xFE000004u);
 }
 
 // A bottom-up frame read as top-first rows: the picture's top row is the

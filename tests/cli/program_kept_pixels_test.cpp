@@ -109,6 +109,8 @@ TEST(ProgramKeptPixels, OnlyTheBlendedPixelsChange) {
   const Case cases[] = {{AV_PIX_FMT_YUV420P, false, ""},
                         {AV_PIX_FMT_YUV420P10LE, false, ""},
                         {AV_PIX_FMT_BGR0, true, ""},
+                        // Opaque, where the frame comes from the cleaned rows alone.
+                        {AV_PIX_FMT_BGRA, true, ""},
                         {AV_PIX_FMT_BGRA, true, ",format=rgba,colorchannelmixer=aa=0.5:ar=0.3"}};
   for (const Case& c : cases) {
     const std::string input = folder + "/in.mkv";
