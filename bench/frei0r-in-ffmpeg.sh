@@ -7,7 +7,9 @@
 #
 # Needs build/native (frei0r/vasquil.so), ffmpeg, melt and gst-launch-1.0.
 # FRAMES sets the frames of the ffmpeg runs (default 100), RAW_FRAMES
-# those of the hosts' runs (default 100), ROUNDS the rounds (default 5).
+# those of the hosts' runs (default 100), ROUNDS the rounds (default 9: the
+# hosts' rows take the least of them, which five leave to chance on a
+# shared machine).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,7 +18,7 @@ work=$root/build/bench
 doc=${DOC:-$root/docs/benchmarks.md}
 frames=${FRAMES:-100}
 raw_frames=${RAW_FRAMES:-100}
-rounds=${ROUNDS:-5}
+rounds=${ROUNDS:-9}
 ffmpeg=(ffmpeg -hide_banner -nostdin -y)
 export FREI0R_PATH=$plugin_folder
 
