@@ -38,7 +38,10 @@ class LastLevelSweep {
     // itself.
     const uint64_t kernelEnd = r + 1 < h && frame_.RowsFollowInMemory() ? w : w - 1;
     const PairRun pairRun = manyBlend_ ? kernels_.pairRunBlending : kernels_.pairRun;
-    pairRun(source, working, 1, kernelEnd, decisions_);
+    // Before a wavefront band the edge pass runs over the band's rows one
+    // after the other, and fetches the next as it goes; along the rows the
+    // centre pass fetches them instead (CentreRow).
+    pairRun(source, working, 1, kernelEnd, RowsAheadOf(manyBlend_ ? r + 1 : r), decisions_);
     if (kernelEnd < w)
       working[w - 1] = PairStepValue(decisions_, source[w - 2], next, source[w - 1]);
   }
@@ -56,8 +59,10 @@ class LastLevelSweep {
     const uint64_t h = frame_.height;
     Pixel* row = frame_.WorkingRow(p);
     // Below the last row the neighbours come from the source's last row.
+    // Fetched ahead: the rows of the next edge row but one, EdgeRow(p + 2).
     const CentreRowFrames rows{frame_.SourceRow(p), row, frame_.WorkingRow(p - 1),
-                               p + 1 < h ? frame_.WorkingRow(p + 1) : frame_.SourceRow(h - 1)};
+                               p + 1 < h ? frame_.WorkingRow(p + 1) : frame_.SourceRow(h - 1),
+                               RowsAheadOf(p + 2)};
     // The last position's right neighbour is the next row's first pixel, or
     // past the frame on the last row; the kernel reads it itself where the
     // next row follows in memory.
@@ -134,6 +139,13 @@ class LastLevelSweep {
   }
 
  private:
+  // Row r's source and working rows to fetch ahead, or, past the frame's
+  // last row, the last row's, which are in the cache already.
+  RowsAhead RowsAheadOf(uint64_t r) const {
+    const uint64_t row = std::min<uint64_t>(r, frame_.height - 1);
+    return {frame_.SourceRow(row), frame_.WorkingRow(row)};
+  }
+
   // Rows before `end` hold their last values: the centre pass is done with
   // them (row 0 has no centre positions), and later rows only read them.
   void FinishedThrough(uint64_t end) {

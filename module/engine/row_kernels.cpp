@@ -7,8 +7,10 @@
 
 namespace vasquil::fast {
 
+// The plain kernels fetch no rows ahead: they run where there is no vector
+// unit, and for the vector kernels' last few pixels.
 void PairRunPlain(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
-                  const LevelDecisions& decisions) {
+                  const RowsAhead& /*ahead*/, const LevelDecisions& decisions) {
   for (uint64_t i = begin; i < end; ++i) {
     const Pixel n1 = source[i - 1];
     const Pixel n2 = source[i + 1];

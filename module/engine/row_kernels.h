@@ -15,21 +15,32 @@ namespace vasquil::fast {
 
 enum class InstructionSet { kPlain, kSse2, kAvx2 };
 
+// A source and a working row of the frame that a kernel asks the processor
+// to fetch into its cache as it goes, column by column alongside its own:
+// rows the sweep reaches next, which would otherwise arrive from memory all
+// at once, with the kernel waiting, when the edge pass starts on them. Where
+// there are none, the kernel's own rows, which cost nothing to ask for.
+struct RowsAhead {
+  const Pixel* source;
+  const Pixel* working;
+};
+
 // The rows a run of centre steps reads and writes: its own (in place), the
 // final row above, the edge pass's row below, and the source row that keeps
-// come from.
+// come from; and the rows to fetch ahead.
 struct CentreRowFrames {
   const Pixel* sourceRow;
   Pixel* row;
   const Pixel* above;
   const Pixel* below;
+  RowsAhead ahead;
 };
 
 // Pair steps on the targets [begin, end) of one row, each between its source
 // neighbours just left and right of it: source[begin - 1] to source[end] are
 // read.
 using PairRun = void (*)(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
-                         const LevelDecisions& decisions);
+                         const RowsAhead& ahead, const LevelDecisions& decisions);
 
 // Centre steps at columns [begin, end) of one row, left to right, in place;
 // row[end] is read as the last right neighbour. *left holds the left
@@ -71,7 +82,7 @@ bool ProcessorHas(InstructionSet set);
 // The plain kernels, which the vector ones also use for their last few
 // pixels.
 void PairRunPlain(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
-                  const LevelDecisions& decisions);
+                  const RowsAhead& ahead, const LevelDecisions& decisions);
 uint64_t CentreRunPlain(const CentreRowFrames& rows, uint64_t begin, uint64_t end, Pixel* left,
                         const LevelDecisions& decisions);
 

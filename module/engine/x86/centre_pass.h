@@ -49,9 +49,13 @@ uint64_t CentreRun(const CentreRowFrames& f, uint64_t begin, uint64_t end, Pixel
     const Pixel* const above = f.above;
     const Pixel* const below = f.below;
     Pixel* const row = f.row;
+    const Pixel* const sourceAhead = f.ahead.source;
+    const Pixel* const workingAhead = f.ahead.working;
     const Bounds<V> bounds = Broadcast<V>(decisions.bounds);
     bool leftIsSource = false;
     while (v + V::kLanes <= last) {
+      __builtin_prefetch(sourceAhead + v);
+      __builtin_prefetch(workingAhead + v, 1);
       const VectorOf<V> sources = V::Load(sourceRow + v);
       const VectorOf<V> lefts =
           leftIsSource ? V::Load(sourceRow + v - 1) : V::ShiftIn(sources, *left);

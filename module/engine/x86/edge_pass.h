@@ -21,14 +21,18 @@ namespace {
 // (level_decisions.h), so no target is left to the tables.
 template <typename V, bool kTryBlueRedFirst>
 void PairRun(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
-             const LevelDecisions& decisions) {
+             const RowsAhead& ahead, const LevelDecisions& decisions) {
   // Indices in a row fit size_t, as the frame does; on 32-bit processors
   // 64-bit ones would take two registers each.
   size_t k = static_cast<size_t>(begin);
   if (decisions.bounds.usable) {
     const size_t last = static_cast<size_t>(end);
     const VectorOf<V> bound = V::Set16(static_cast<int16_t>(decisions.bounds.pair));
+    const Pixel* const sourceAhead = ahead.source;
+    const Pixel* const workingAhead = ahead.working;
     for (; k + V::kLanes <= last; k += V::kLanes) {
+      __builtin_prefetch(sourceAhead + k);
+      __builtin_prefetch(workingAhead + k, 1);
       const VectorOf<V> sources = V::Load(source + k);
       const VectorOf<V> n1 = V::Load(source + k - 1);
       const VectorOf<V> n2 = V::Load(source + k + 1);
@@ -42,7 +46,7 @@ void PairRun(const Pixel* source, Pixel* working, uint64_t begin, uint64_t end,
       V::Store(working + k, V::Select(ratios.AtMost(bound), AveragePairs<V>(n1, n2), sources));
     }
   }
-  PairRunPlain(source, working, k, end, decisions);
+  PairRunPlain(source, working, k, end, ahead, decisions);
 }
 
 }  // namespace
