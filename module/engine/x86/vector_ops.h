@@ -60,12 +60,6 @@
   static Vector AverageUpU8(Vector a, Vector b) {                                      \
     return prefix##avg_epu8(a, b);                                                     \
   }                                                                                    \
-  static Vector Add16(Vector a, Vector b) {                                            \
-    return prefix##add_epi16(a, b);                                                    \
-  }                                                                                    \
-  static Vector Sub16(Vector a, Vector b) {                                            \
-    return prefix##sub_epi16(a, b);                                                    \
-  }                                                                                    \
   static Vector Add32(Vector a, Vector b) {                                            \
     return prefix##add_epi32(a, b);                                                    \
   }                                                                                    \
@@ -101,9 +95,6 @@
   }                                                                                    \
   static Vector ShiftRight32(Vector v, int bits) {                                     \
     return prefix##srli_epi32(v, bits);                                                \
-  }                                                                                    \
-  static Vector ShiftLeft32(Vector v, int bits) {                                      \
-    return prefix##slli_epi32(v, bits);                                                \
   }                                                                                    \
   /* One bit per pixel: the top bit of each 32-bit lane. */                            \
   static unsigned Bits(Vector mask) {                                                  \
