@@ -274,6 +274,17 @@ std::optional<Failure> MediaInput::OpenDecoder() {
   }
   WatchDecoder(decoder_, &watch_);
   decoder_->get_buffer2 = GetBudgetedBuffer;
+#if LIBAVCODEC_VERSION_MAJOR < 60
+  // GetBudgetedBuffer may be called from every frame thread at once. Unless
+  // told so, libavcodec 59 takes any get_buffer2 of the caller's own for one
+  // that may not be: it hands each call to the thread that sends the
+  // packets, and keeps the frames its threads let go of until that thread
+  // sends again, so that its pool holds about half as many frames again.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  decoder_->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
   int result = 0;
   {
     const ErrorStreamSilenced silenced(wrapsLibrary_);
