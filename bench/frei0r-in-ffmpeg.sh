@@ -2,10 +2,12 @@
 # Speed of the frei0r plugin at 1920 x 1080, one thread: inside Debian's
 # ffmpeg timed alone between bench=start and bench=stop, beside ffmpeg's
 # removegrain=4 timed the same way; and in each of its three hosts (ffmpeg,
-# melt, GStreamer) as the time it adds to the host's run over raw frames.
+# melt, GStreamer) as the time it adds to the host's run over raw frames,
+# beside what a frei0r filter that only copies adds there.
 # Rewrites the section "frei0r-in-ffmpeg" of docs/benchmarks.md.
 #
-# Needs build/native (frei0r/vasquil.so), ffmpeg, melt and gst-launch-1.0.
+# Needs build/native (frei0r/vasquil.so, bench-frei0r/passthrough.so), ffmpeg,
+# melt and gst-launch-1.0.
 # FRAMES sets the frames of the ffmpeg runs (default 100), RAW_FRAMES
 # those of the hosts' runs (default 100), ROUNDS the rounds (default 9: the
 # hosts' rows take the least of them, which five leave to chance on a
@@ -14,16 +16,21 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 plugin_folder=$root/build/native/frei0r
+pass_through_folder=$root/build/native/bench-frei0r
 work=$root/build/bench
 doc=${DOC:-$root/docs/benchmarks.md}
 frames=${FRAMES:-100}
 raw_frames=${RAW_FRAMES:-100}
 rounds=${ROUNDS:-9}
 ffmpeg=(ffmpeg -hide_banner -nostdin -y)
-export FREI0R_PATH=$plugin_folder
+# Both folders in every run: GStreamer looks through its plugins again
+# whenever the path changes, which would count in the runs' time.
+export FREI0R_PATH=$plugin_folder:$pass_through_folder
 
-[ -e "$plugin_folder/vasquil.so" ] ||
-  { echo "frei0r-in-ffmpeg: $plugin_folder/vasquil.so is missing; build the native preset first" >&2; exit 1; }
+for plugin in "$plugin_folder/vasquil.so" "$pass_through_folder/passthrough.so"; do
+  [ -e "$plugin" ] ||
+    { echo "frei0r-in-ffmpeg: $plugin is missing; build the native preset first" >&2; exit 1; }
+done
 mkdir -p "$work"
 
 # The clip of the denoiser comparison: four seconds panning across a
@@ -55,9 +62,10 @@ alone_ms() {
 }
 
 # Seconds of processor time (user and system, all threads) of one host's run
-# over the raw frames, with the plugin at a threshold or, for "off", without
-# it; the frames are in 32-bit pixels before the plugin either way. Processor
-# time, not wall time: the machine is shared.
+# over the raw frames, with the plugin at a threshold, for "copy" with a
+# frei0r filter that only copies the frame (bench/pass_through_frei0r.cpp),
+# or, for "off", with neither; the frames are in 32-bit pixels before the
+# filter either way. Processor time, not wall time: the machine is shared.
 host_seconds() {
   local TIMEFORMAT='%U %S' times
   times=$({ time host_run "$1" "$2" >/dev/null 2>&1; } 2>&1)
@@ -70,18 +78,21 @@ host_run() {
     ffmpeg)
       local filter=null
       [ "$threshold" = off ] || filter="frei0r=vasquil:$threshold|0.2"
+      [ "$threshold" = copy ] && filter="frei0r=passthrough"
       "${ffmpeg[@]}" -v error -threads 1 -filter_threads 1 -f rawvideo -pix_fmt rgba \
         -s 1920x1080 -r 25 -i "$raw" -vf "$filter" -f null -
       ;;
     melt)
       local filter=()
       [ "$threshold" = off ] || filter=(-filter frei0r.vasquil "threshold=$threshold" 1=0.2)
+      [ "$threshold" = copy ] && filter=(-filter frei0r.passthrough)
       melt -quiet "$nut" "${filter[@]}" -consumer null mlt_image_format=rgba real_time=-1 \
         terminate_on_pause=1 >/dev/null 2>&1
       ;;
     gstreamer)
       local filter=identity
       [ "$threshold" = off ] || filter="frei0r-filter-vasquil threshold=$threshold initial-spacing=0.2"
+      [ "$threshold" = copy ] && filter=frei0r-filter-passthrough
       # shellcheck disable=SC2086
       gst-launch-1.0 -q filesrc "location=$raw" ! rawvideoparse width=1920 height=1080 \
         format=rgba framerate=25/1 ! $filter ! fakesink sync=false
@@ -98,7 +109,7 @@ for _ in $(seq "$rounds"); do
   samples[alone,spacing]+="$(alone_ms "frei0r=vasquil:0.95|1.0" rgba) "
   samples[removegrain]+="$(alone_ms removegrain=4 yuv420p) "
   for host in ffmpeg melt gstreamer; do
-    for threshold in off "${thresholds[@]}"; do
+    for threshold in off copy "${thresholds[@]}"; do
       samples[$host,$threshold]+="$(host_seconds "$host" "$threshold") "
     done
   done
@@ -143,10 +154,16 @@ cpu=$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -1)
   echo "$raw_frames raw frames of 32-bit pixels, the least run with it less the least run without"
   echo "(ffmpeg \`-threads 1 -filter_threads 1\` with \`null\` in its place; melt to its null"
   echo "consumer in 32-bit pixels, \`real_time=-1\`; GStreamer \`rawvideoparse\` to \`fakesink\`"
-  echo "with \`identity\` in its place)."
+  echo "with \`identity\` in its place). The row \"copy\" is a frei0r filter that only copies"
+  echo "its frame (\`bench/pass_through_frei0r.cpp\`) in the plugin's place: what the host"
+  echo "itself spends on a frei0r filter in its chain, whatever the filter does."
   echo
   echo "| threshold | ffmpeg | melt | GStreamer | melt / ffmpeg | GStreamer / ffmpeg |"
   echo "|---|---|---|---|---|---|"
+  in_ffmpeg=$(added_ms ffmpeg copy)
+  in_melt=$(added_ms melt copy)
+  in_gst=$(added_ms gstreamer copy)
+  echo "| copy | $in_ffmpeg ms | $in_melt ms | $in_gst ms | $(ratio "$in_melt" "$in_ffmpeg") | $(ratio "$in_gst" "$in_ffmpeg") |"
   targets=()
   for threshold in "${thresholds[@]}"; do
     in_ffmpeg=$(added_ms ffmpeg "$threshold")
