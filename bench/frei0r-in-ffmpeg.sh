@@ -160,19 +160,18 @@ cpu=$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -1)
   echo
   echo "| threshold | ffmpeg | melt | GStreamer | melt / ffmpeg | GStreamer / ffmpeg |"
   echo "|---|---|---|---|---|---|"
-  in_ffmpeg=$(added_ms ffmpeg copy)
-  in_melt=$(added_ms melt copy)
-  in_gst=$(added_ms gstreamer copy)
-  echo "| copy | $in_ffmpeg ms | $in_melt ms | $in_gst ms | $(ratio "$in_melt" "$in_ffmpeg") | $(ratio "$in_gst" "$in_ffmpeg") |"
   targets=()
-  for threshold in "${thresholds[@]}"; do
+  # The copy filter's row first; only the plugin's rows have targets.
+  for threshold in copy "${thresholds[@]}"; do
     in_ffmpeg=$(added_ms ffmpeg "$threshold")
     in_melt=$(added_ms melt "$threshold")
     in_gst=$(added_ms gstreamer "$threshold")
     melt_ratio=$(ratio "$in_melt" "$in_ffmpeg")
     gst_ratio=$(ratio "$in_gst" "$in_ffmpeg")
-    thousandths=$(awk -v t="$threshold" 'BEGIN { print t * 1000 }')
+    thousandths=$threshold
+    [ "$threshold" = copy ] || thousandths=$(awk -v t="$threshold" 'BEGIN { print t * 1000 }')
     echo "| $thousandths | $in_ffmpeg ms | $in_melt ms | $in_gst ms | $melt_ratio | $gst_ratio |"
+    [ "$threshold" = copy ] && continue
     alone=$(ratio "$(of "alone,$threshold")" "$removegrain")
     if [ "$threshold" = 0.5 ]; then
       targets+=("| the plugin alone in ffmpeg at $thousandths against removegrain=4 | $alone times | below 1 | $(verdict "$alone" 1 below) |")
