@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "frame_layout.h"
-#include "library_log.h"
-#include "media_input.h"
-#include "pixel_conversion.h"
+#include "common/library_log.h"
+#include "frames/frame_layout.h"
+#include "frames/pixel_conversion.h"
+#include "input/media_input.h"
 
 namespace {
 
@@ -108,9 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::unique_ptr<vasquil_cli::MediaInput> input = opened.take();
 
-  vasquil_cli::Frame frame(av_frame_alloc());
+  vasquil_frames::Frame frame(av_frame_alloc());
   std::vector<vasquil_cli::Packet> others;
-  vasquil_cli::PixelConverter converter;
+  vasquil_frames::PixelConverter converter;
   std::vector<uint8_t> rows;
   for (int i = 0; i < kMostFrames; ++i) {
     others.clear();
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     if (*step == vasquil_cli::MediaInput::Step::kEnd) break;
-    Require(vasquil_cli::FitsInFrame(frame->width, frame->height), "a frame too large to clean");
+    Require(vasquil_frames::FitsInFrame(frame->width, frame->height), "a frame too large to clean");
     if (int64_t{frame->width} * frame->height <= kLargestConverted) {
       const ptrdiff_t stride = ptrdiff_t{frame->width} * 4;
       rows.assign(size_t(stride) * size_t(frame->height), 0);

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "batch_run.h"
-#include "command_line.h"
+#include "app/batch_run.h"
+#include "app/command_line.h"
 
 namespace {
 

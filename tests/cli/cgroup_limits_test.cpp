@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "job_count.h"
+#include "app/job_count.h"
 
 namespace {
 

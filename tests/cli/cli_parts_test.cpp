@@ -10,13 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "frame_layout.h"
-#include "job_count.h"
-#include "ordered_workers.h"
-#include "picture_formats.h"
-#include "printable_text.h"
-#include "progress_line.h"
-#include "script_call.h"
+#include "app/job_count.h"
+#include "app/script_call.h"
+#include "common/printable_text.h"
+#include "output/picture_formats.h"
+#include "run/ordered_workers.h"
+#include "run/progress_line.h"
 
 namespace {
 
@@ -219,41 +218,6 @@ TEST(PrintableText, EscapesControlCharacters) {
   EXPECT_EQ(vasquil_cli::Printable("plain name.png"), "plain name.png");
   EXPECT_EQ(vasquil_cli::Printable("a\x1b[2Jb\n\r\x7f\tc"), "a\\x1b[2Jb\\x0a\\x0d\\x7f\\x09c");
   EXPECT_EQ(vasquil_cli::Printable("caf\xc3\xa9"), "caf\xc3\xa9") << "UTF-8 stays";
-}
-
-TEST(FrameLayout, CountsThePixelsTheModuleBlended) {
-  // Kept pixels keep the source's top byte of 0xFF; blends have 0.
-  const uint32_t cleaned[] = {0xFF102030, 0x00102030, 0xFF000000, 0x00FFFFFF, 0x00000000};
-  EXPECT_EQ(vasquil_cli::CountBlended(cleaned, 5), 3);
-}
-
-TEST(FrameLayout, CopiesRowsAndTellsWhetherEveryPixelIsOpaque) {
-  // Two rows of two, copied into a bottom-up frame.
-  const uint32_t opaque[] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
-  uint32_t copy[4] = {};
-  const auto* from = reinterpret_cast<const uint8_t*>(opaque);
-  uint8_t* top = vasquil_cli::TopFirstRows(copy, 2, 2);
-  EXPECT_EQ(vasquil_cli::CopyRowsAndAlpha(from, 8, top, vasquil_cli::TopFirstStride(2), 2, 2),
-            0xFFu);
-  EXPECT_EQ(copy[0], 0xFF000003u);
-  EXPECT_EQ(copy[3], 0xFF000002u);
-  // One pixel short of opaque, in the last row's last column.
-  const uint32_t translucent[] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFE000004};
-  EXPECT_NE(vasquil_cli::CopyRowsAndAlpha(reinterpret_cast<const uint8_t*>(translucent), 8,
-                                          reinterpret_cast<uint8_t*>(copy), 8, 2, 2),
-            0xFFu);
-  EXPECT_EQ(copy[3], 0xFE000004u);
-}
-
-// A bottom-up frame read as top-first rows: the picture's top row is the
-// frame's last, and each row down is one back in memory.
-TEST(FrameLayout, TopFirstRowsOfABottomUpFrame) {
-  std::vector<uint32_t> frame = {1, 2, 3, 4, 5, 6};  // 2 x 3, bottom row first
-  const uint8_t* top = vasquil_cli::TopFirstRows(frame.data(), 2, 3);
-  const ptrdiff_t stride = vasquil_cli::TopFirstStride(2);
-  std::vector<uint32_t> picture(6);
-  vasquil_cli::CopyRows(top, stride, reinterpret_cast<uint8_t*>(picture.data()), 8, 2, 3);
-  EXPECT_EQ(picture, (std::vector<uint32_t>{5, 6, 3, 4, 1, 2}));
 }
 
 // A picture's format is found by its name's last extension, in any case;

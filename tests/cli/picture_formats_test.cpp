@@ -1,7 +1,7 @@
 // The table of picture formats held to what the written files are: each
 // format's encoder, alpha, bits and metadata as ffprobe and Exiv2 read them
 // back from what the program wrote, and the manual page's list of formats.
-#include "picture_formats.h"
+#include "output/picture_formats.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "frame_layout.h"
-#include "media_input.h"
-#include "pixel_conversion.h"
+#include "frames/frame_layout.h"
+#include "frames/pixel_conversion.h"
+#include "input/media_input.h"
 #include "program_under_test.h"
 #include "support/module_under_test.h"
 
@@ -39,8 +39,8 @@ std::vector<std::string> RawFrames(const std::string& path, AVPixelFormat format
 }
 
 // A frame over raw samples.
-vasquil_cli::Frame FrameOver(std::string& raw, AVPixelFormat format) {
-  vasquil_cli::Frame frame(av_frame_alloc());
+vasquil_frames::Frame FrameOver(std::string& raw, AVPixelFormat format) {
+  vasquil_frames::Frame frame(av_frame_alloc());
   frame->format = format;
   frame->width = kWidth;
   frame->height = kHeight;
@@ -49,8 +49,8 @@ vasquil_cli::Frame FrameOver(std::string& raw, AVPixelFormat format) {
   return frame;
 }
 
-vasquil_cli::Frame NewFrame(AVPixelFormat format) {
-  vasquil_cli::Frame frame(av_frame_alloc());
+vasquil_frames::Frame NewFrame(AVPixelFormat format) {
+  vasquil_frames::Frame frame(av_frame_alloc());
   frame->format = format;
   frame->width = kWidth;
   frame->height = kHeight;
@@ -139,13 +139,13 @@ TEST(ProgramKeptPixels, OnlyTheBlendedPixelsChange) {
       ASSERT_TRUE(configured.CallScriptMethod("Config", {threshold, 4}, &error)) << error;
       Tally total;
       for (int i = 0; i < kFrames; ++i) {
-        const vasquil_cli::Frame in = FrameOver(inputFrames[i], c.format);
-        const vasquil_cli::Frame out = FrameOver(outputFrames[i], c.format);
+        const vasquil_frames::Frame in = FrameOver(inputFrames[i], c.format);
+        const vasquil_frames::Frame out = FrameOver(outputFrames[i], c.format);
         std::vector<uint32_t> source(size_t{kWidth} * kHeight);
         std::vector<uint8_t> alpha;
-        vasquil_cli::PixelConverter toRows, fromRows;
-        uint8_t* rows = vasquil_cli::TopFirstRows(source.data(), kWidth, kHeight);
-        const ptrdiff_t stride = vasquil_cli::TopFirstStride(kWidth);
+        vasquil_frames::PixelConverter toRows, fromRows;
+        uint8_t* rows = vasquil_frames::TopFirstRows(source.data(), kWidth, kHeight);
+        const ptrdiff_t stride = vasquil_frames::TopFirstStride(kWidth);
         ASSERT_TRUE(toRows.ToModuleRows(in.get(), rows, stride, &alpha));
         auto cleaned =
             vasquil_test::CleanThroughHost(source, kWidth, kHeight, configured.settings());
@@ -163,8 +163,8 @@ TEST(ProgramKeptPixels, OnlyTheBlendedPixelsChange) {
           }
           continue;
         }
-        const vasquil_cli::Frame blend = NewFrame(c.format);
-        ASSERT_TRUE(fromRows.FromBgra(vasquil_cli::TopFirstRows(cleaned.data(), kWidth, kHeight),
+        const vasquil_frames::Frame blend = NewFrame(c.format);
+        ASSERT_TRUE(fromRows.FromBgra(vasquil_frames::TopFirstRows(cleaned.data(), kWidth, kHeight),
                                       stride, blend.get()));
         const Tally tally = CheckPlanarFrame(in.get(), out.get(), blend.get(), cleaned);
         total.kept += tally.kept;

@@ -1,5 +1,5 @@
 // How many workers the tool lets clean, from the steps' measured times.
-#include "worker_pace.h"
+#include "run/worker_pace.h"
 
 #include <gtest/gtest.h>
 

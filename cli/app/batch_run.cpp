@@ -1,0 +1,263 @@
+#include "app/batch_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "app/job_count.h"
+#include "app/overwrite_check.h"
+#include "common/failure.h"
+#include "common/printable_text.h"
+#include "common/signal_cleanup.h"
+#include "output/output_names.h"
+#include "output/picture_metadata.h"
+#include "run/clean_run.h"
+
+namespace vasquil_cli {
+namespace fs = std::filesystem;
+
+namespace {
+
+void Say(const std::string& message) {
+  std::fprintf(stderr, "vasquil: %s\n", message.c_str());
+  std::fflush(stderr);
+}
+
+// One file of the batch, with the command line its own run gets.
+struct BatchFile {
+  CommandLine commandLine;
+  bool picture = false;
+  uint64_t bytes = 0;  // the memory its run keeps in flight, as far as known
+};
+
+// The output folder, made when missing (its parent must exist).
+std::optional<Failure> PrepareFolder(const std::string& folder) {
+  std::error_code failure;
+  if (fs::is_directory(folder, failure)) return std::nullopt;
+  if (fs::exists(folder, failure)) {
+    return BadCommandLine(Printable(folder) +
+                          ": is no folder, so it cannot take the cleaned files");
+  }
+  if (!fs::create_directory(folder, failure)) {
+    return BadCommandLine(Printable(folder) + ": cannot make the output folder (" +
+                          failure.message() + ")");
+  }
+  return std::nullopt;
+}
+
+// Runs the file in a child process; its pid, or -1 when none could start.
+pid_t StartRun(const BatchFile& file, const CleanOneFile& cleanOne) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ForgetAllChildren();
+    const int status = cleanOne(file.commandLine);
+    std::fflush(nullptr);
+    _exit(status);
+  }
+  return pid;
+}
+
+}  // namespace
+
+bool MayStartBeside(size_t running, unsigned atOnce, uint64_t bytes, uint64_t inFlight,
+                    uint64_t budget) {
+  if (running == 0) return true;
+  return running < std::max(1u, atOnce) && inFlight <= budget && bytes <= budget - inFlight;
+}
+
+bool IsBatch(const CommandLine& commandLine) {
+  if (!commandLine.outputDir.empty()) return true;
+  if (commandLine.output.empty()) return false;
+  std::error_code failure;
+  return commandLine.output.back() == '/' || fs::is_directory(commandLine.output, failure) ||
+         fs::is_directory(commandLine.input, failure);
+}
+
+std::vector<std::string> BatchInputs(const std::vector<std::string>& inputs,
+                                     std::vector<std::string>* errors) {
+  std::vector<std::string> files;
+  for (const std::string& input : inputs) {
+    std::error_code failure;
+    if (!fs::is_directory(input, failure)) {
+      files.push_back(input);
+      continue;
+    }
+    std::vector<std::string> inFolder;
+    fs::directory_iterator entry(input, failure), end;
+    for (; !failure && entry != end; entry.increment(failure)) {
+      const std::string name = entry->path().filename().string();
+      std::error_code ignored;
+      if (name.empty() || name[0] == '.' || !entry->is_regular_file(ignored)) continue;
+      inFolder.push_back(entry->path().string());
+    }
+    if (failure) {
+      errors->push_back(Printable(input) + ": cannot read the folder (" + failure.message() + ")");
+      continue;
+    }
+    std::sort(inFolder.begin(), inFolder.end());
+    files.insert(files.end(), inFolder.begin(), inFolder.end());
+  }
+  return files;
+}
+
+std::string BatchOutputName(const std::string& input, const std::string& folder,
+                            const std::string& format) {
+  fs::path name = fs::path(input).filename();
+  if (!format.empty()) name.replace_extension("." + format);
+  return (fs::path(folder) / name).string();
+}
+
+namespace {
+
+// Every name settled, and every question asked, before any work starts: a
+// file whose output cannot be written gets its line and counts in `failed`.
+std::vector<BatchFile> PlanFiles(const CommandLine& commandLine,
+                                 const std::vector<std::string>& inputs, const std::string& folder,
+                                 int* failed) {
+  std::vector<BatchFile> files;
+  std::map<std::string, std::string> outputOf;  // output -> the input it is for
+  for (const std::string& input : inputs) {
+    BatchFile file{commandLine};
+    CommandLine& own = file.commandLine;
+    own.input = input;
+    own.output = BatchOutputName(input, folder, commandLine.format);
+    // Written as a picture, a file is one frame, whatever format it comes
+    // in (a video refuses a picture's name), so it runs beside others.
+    file.picture = IsPictureName(own.output);
+    own.outputDir.clear();
+    own.inputs = {input};
+    own.describe = false;
+    std::error_code unknown;
+    std::string output = fs::weakly_canonical(own.output, unknown).string();
+    if (output.empty()) output = own.output;
+    std::optional<Failure> refused;
+    if (const auto earlier = outputOf.find(output); earlier != outputOf.end()) {
+      refused = Failed(Printable(own.output) + ": also the output of " +
+                       Printable(earlier->second) + "; skipped " + Printable(input));
+    } else if (auto refusal = InputOverwriteRefusal(own.output, input, commandLine.overwrite)) {
+      refused = Failed(*refusal);
+    } else {
+      refused = MayWrite(own.output, commandLine.overwrite);
+    }
+    if (refused) {
+      Say(refused->text);
+      ++*failed;
+      continue;
+    }
+    own.overwrite = CommandLine::Overwrite::kYes;
+    outputOf[output] = input;
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+// The files' runs, each in a process of its own, as many at once as the
+// processors and the memory budget allow.
+class BatchRuns {
+ public:
+  BatchRuns(const CleanOneFile& cleanOne, uint64_t budget) : cleanOne_(cleanOne), budget_(budget) {}
+
+  // Starts `file` once `atOnce` runs or the budget leave room for it.
+  void Start(const BatchFile& file, unsigned atOnce) {
+    while (!MayStartBeside(running_.size(), atOnce, file.bytes, inFlight_, budget_)) WaitOne();
+    const pid_t pid = StartRun(file, cleanOne_);
+    if (pid < 0) {
+      Say(Printable(file.commandLine.input) + ": cannot start its run");
+      ++failed_;
+      return;
+    }
+    running_[pid] = Running{&file, RegisterChild(pid)};
+    inFlight_ += file.bytes;
+  }
+
+  void WaitAll() {
+    while (!running_.empty()) WaitOne();
+  }
+  int failed() const { return failed_; }
+
+ private:
+  struct Running {
+    const BatchFile* file;
+    int signalSlot;
+  };
+
+  // Waits for one run to end and says how it went.
+  void WaitOne() {
+    int status = 0;
+    const pid_t pid = waitpid(-1, &status, 0);
+    const auto found = running_.find(pid);
+    if (found == running_.end()) return;
+    ForgetChild(found->second.signalSlot);
+    inFlight_ -= found->second.file->bytes;
+    const CommandLine& done = found->second.file->commandLine;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      Say(Printable(done.input) + " -> " + Printable(done.output));
+    } else {
+      if (!WIFEXITED(status)) Say(Printable(done.input) + ": the run ended abnormally");
+      ++failed_;
+    }
+    running_.erase(found);
+  }
+
+  const CleanOneFile& cleanOne_;
+  const uint64_t budget_;
+  uint64_t inFlight_ = 0;
+  std::map<pid_t, Running> running_;
+  int failed_ = 0;
+};
+
+}  // namespace
+
+int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
+  const std::string folder =
+      commandLine.outputDir.empty() ? commandLine.output : commandLine.outputDir;
+  if (!commandLine.sideBySide.empty()) {
+    Say("--side-by-side goes with one INPUT and one OUTPUT, not with an output folder");
+    return kBadCommandLine;
+  }
+  if (auto failure = PrepareFolder(folder)) {
+    Say(failure->text);
+    return failure->status;
+  }
+  std::vector<std::string> unread;
+  const std::vector<std::string> inputs = BatchInputs(commandLine.inputs, &unread);
+  for (const std::string& line : unread) Say(line);
+  if (inputs.empty()) {
+    if (unread.empty()) Say("no INPUT file in " + Printable(commandLine.inputs.front()));
+    return kFailed;
+  }
+  int failed = static_cast<int>(unread.size());
+  std::vector<BatchFile> files = PlanFiles(commandLine, inputs, folder, &failed);
+
+  // Pictures several at once, one job each, by default no more than a
+  // quarter of the memory holds (a picture of a size not known runs alone);
+  // videos alone, with every job.
+  const unsigned atOnce = commandLine.jobs != 0 ? commandLine.jobs : UsableProcessors();
+  const uint64_t memory = commandLine.jobs != 0 ? 0 : UsableMemory();
+  const uint64_t budget = memory == 0 ? UINT64_MAX : memory / 4;
+  for (BatchFile& file : files) {
+    int width = 0, height = 0;
+    if (!file.picture || budget == UINT64_MAX) continue;
+    file.bytes = PictureSize(file.commandLine.input, &width, &height)
+                     ? BytesPerJob(width, height, false)
+                     : budget;
+  }
+  BatchRuns runs(cleanOne, budget);
+  for (const bool pictures : {true, false}) {
+    for (BatchFile& file : files) {
+      if (file.picture != pictures) continue;
+      if (pictures) file.commandLine.jobs = 1;
+      runs.Start(file, pictures ? atOnce : 1u);
+    }
+    runs.WaitAll();
+  }
+  return failed + runs.failed() > 0 ? kFailed : 0;
+}
+
+}  // namespace vasquil_cli

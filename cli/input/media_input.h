@@ -1,0 +1,117 @@
+// One input file read with libavformat and its first video stream decoded
+// with libavcodec: pictures and videos alike (a picture is a file with one
+// frame). The file is opened once, as exactly the file named: no other
+// protocol, no image-sequence pattern, no file that the input names.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "common/av_packet.h"
+#include "common/failure.h"
+#include "common/library_log.h"
+#include "frames/av_frame.h"
+
+namespace vasquil_cli {
+
+class MediaInput {
+ public:
+  // `keepGoing`: decoding errors are counted and skipped instead of ending
+  // the run. `maxPixels`: the largest frame the run has memory for;
+  // `frameBytes`: what the decoder's frames may hold at once. The
+  // first frame is decoded here, so that the decoder's size is the one its
+  // frames have. A failure names the file and says why.
+  static Result<std::unique_ptr<MediaInput>> Open(const std::string& path, bool keepGoing,
+                                                  int64_t maxPixels, int64_t frameBytes);
+  ~MediaInput();
+  MediaInput(const MediaInput&) = delete;
+  MediaInput& operator=(const MediaInput&) = delete;
+
+  enum class Step { kFrame, kEnd };
+  // The next decoded frame of the video stream, or the end, or why the
+  // input cannot go on. Packets of the other streams met on the way are
+  // added to `others`.
+  Result<Step> Next(AVFrame* frame, std::vector<Packet>* others);
+
+  // Moves to the last key frame at or before `microseconds` after the
+  // file's start, for a run over part of a video; Next goes on from there.
+  // A file that cannot seek is read from its start.
+  void SeekTo(int64_t microseconds);
+
+  AVFormatContext* format() const { return format_; }
+  const AVStream* videoStream() const { return format_->streams[videoIndex_]; }
+  int videoIndex() const { return videoIndex_; }
+  const AVCodecContext* decoder() const { return decoder_; }
+  // A file of an image format rather than a video container.
+  bool isPicture() const { return isPicture_; }
+  // The line for a file that yields no frame at all.
+  std::string NoFrameText() const;
+  // With --keep-going: what was lost, in words; empty when nothing was.
+  std::string LossReport() const;
+
+ private:
+  MediaInput() = default;
+  // The steps of Open.
+  std::optional<Failure> OpenContainer(const std::string& path);
+  std::optional<Failure> ProbeStreams();
+  Failure Unreadable(int result) const;
+  std::optional<Failure> FindVideoStream();
+  std::optional<Failure> OpenDecoder();
+  std::optional<Failure> DecodeFirstFrame();
+
+  Result<Step> Decode(AVFrame* frame, std::vector<Packet>* others);
+  // What the decoder gave: a frame, its end, nothing yet but another try,
+  // or nothing until it gets the next packet.
+  enum class Received { kFrame, kEnded, kAgain, kNeedsPacket };
+  Result<Received> Receive(AVFrame* frame);
+  // Reads the next packet: a video packet goes to the decoder, the others
+  // to `others`; at the file's end the decoder is drained.
+  std::optional<Failure> SendPacket(std::vector<Packet>* others);
+  // Keeps the latest end of a packet met, for CheckWhole.
+  void NotePacketEnd(const AVPacket* packet);
+  // Damage met: with --keep-going counted, else the failure.
+  // `wholeBefore` (when positive): the frames the decoder still holds from
+  // packets before this one are counted as whole first.
+  std::optional<Failure> Damaged(const std::string& why = "", int64_t wholeBefore = 0);
+  void CountWholeFrames(int64_t firstDamaged);
+  std::string DamagedText() const;
+  std::string TooLargeText(int64_t width, int64_t height) const;
+  std::string OutOfMemoryText() const;
+  void EndReading();
+  std::optional<Failure> CheckWhole();
+
+  std::string path_;
+  bool keepGoing_ = false;
+  AVFormatContext* format_ = nullptr;
+  AVIOContext* io_ = nullptr;
+  AVCodecContext* decoder_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  ReadingWatch watch_;
+  int64_t packetsSent_ = 0;     // video packets sent to the decoder
+  bool wrapsLibrary_ = false;   // the decoder is another library's
+  bool headerDamaged_ = false;  // the demuxer complained before the first packet
+  int64_t maxPixels_ = 0;
+  vasquil_frames::Frame first_;      // decoded by Open, handed out by the first Next
+  std::vector<Packet> firstOthers_;  // the packets of other streams read before it
+  int videoIndex_ = -1;
+  bool isPicture_ = false;
+  bool triedFurtherFiles_ = false;
+  bool draining_ = false;
+  bool ended_ = false;
+  int64_t framesDecoded_ = 0;
+  int64_t damageEvents_ = 0;
+  int64_t packetsDiscarded_ = 0;  // video packets the container marks as not shown
+  int64_t framesMissing_ = 0;     // fewer than the container states
+  bool seeked_ = false;           // read from a point after the start (SeekTo)
+  double endSeconds_ = 0;         // the latest packet end met, from the start
+  double missingSeconds_ = 0;     // the file ends this much before its stated length
+};
+
+}  // namespace vasquil_cli

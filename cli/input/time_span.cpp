@@ -1,0 +1,70 @@
+#include "input/time_span.h"
+
+namespace vasquil_cli {
+namespace {
+
+// AV_TIME_BASE_Q, which C++ cannot spell as libavutil does.
+constexpr AVRational kMicroseconds{1, AV_TIME_BASE};
+
+}  // namespace
+
+TimeSpan::TimeSpan(const CommandLine& commandLine, const AVFormatContext* format,
+                   const AVStream* video)
+    : narrowed_(commandLine.startMicroseconds || commandLine.durationMicroseconds ||
+                commandLine.frames),
+      origin_(format->start_time != AV_NOPTS_VALUE ? format->start_time : 0),
+      start_(commandLine.startMicroseconds.value_or(0)),
+      duration_(commandLine.durationMicroseconds),
+      frames_(commandLine.frames),
+      packetsEnd_(duration_) {
+  const AVRational rate = video->avg_frame_rate;
+  if (frames_ && rate.num > 0 && rate.den > 0) {
+    const int64_t lasting = av_rescale_q(*frames_, av_inv_q(rate), kMicroseconds);
+    if (!packetsEnd_ || lasting < *packetsEnd_) packetsEnd_ = lasting;
+  }
+}
+
+std::optional<int64_t> TimeSpan::FrameCount(AVRational frameRate) const {
+  std::optional<int64_t> count = frames_;
+  if (duration_ && frameRate.num > 0 && frameRate.den > 0) {
+    const int64_t lasting = av_rescale_rnd(*duration_, frameRate.num,
+                                           int64_t(frameRate.den) * AV_TIME_BASE, AV_ROUND_UP);
+    if (!count || lasting < *count) count = lasting;
+  }
+  return count;
+}
+
+bool TimeSpan::Before(int64_t timestamp, AVRational timeBase) const {
+  if (timestamp == AV_NOPTS_VALUE) return false;
+  return av_rescale_q(timestamp, timeBase, kMicroseconds) - origin_ < start_;
+}
+
+bool TimeSpan::After(int64_t timestamp, AVRational timeBase) const {
+  if (timestamp == AV_NOPTS_VALUE || !duration_) return false;
+  return av_rescale_q(timestamp, timeBase, kMicroseconds) - origin_ >= start_ + *duration_;
+}
+
+int64_t TimeSpan::Moved(int64_t timestamp, AVRational timeBase) const {
+  if (timestamp == AV_NOPTS_VALUE) return timestamp;
+  return timestamp - av_rescale_q(start_, kMicroseconds, timeBase);
+}
+
+bool TimeSpan::Keep(AVPacket* packet, AVRational timeBase, bool lasts) const {
+  if (!narrowed_) return true;
+  int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+  if (Before(time, timeBase)) {
+    const int64_t from = av_rescale_q(origin_ + start_, kMicroseconds, timeBase);
+    if (!lasts || packet->duration <= 0 || time + packet->duration <= from) return false;
+    packet->duration -= from - time;
+    packet->pts = packet->dts = time = from;
+  }
+  if (time != AV_NOPTS_VALUE && packetsEnd_ &&
+      av_rescale_q(time, timeBase, kMicroseconds) - origin_ >= start_ + *packetsEnd_) {
+    return false;
+  }
+  packet->pts = Moved(packet->pts, timeBase);
+  packet->dts = Moved(packet->dts, timeBase);
+  return true;
+}
+
+}  // namespace vasquil_cli

@@ -1,0 +1,202 @@
+#include "output/encoder_choice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+#include "common/printable_text.h"
+
+namespace vasquil_cli {
+namespace {
+
+// How an encoder's quality is set from the CRF-like scale.
+enum class Scale {
+  kCrf,          // crf N; lossless by qp 0
+  kX265,         // crf N; lossless through x265-params
+  kVpx,          // crf N with no bitrate cap; lossless 1
+  kQscale,       // a fixed quantiser, 2^((N - 12) / 6): 2 at the default
+  kQscaleAsked,  // its own default unless --quality gives a quantiser
+  kLossless,     // always lossless
+};
+
+struct KnownEncoder {
+  AVCodecID codec;
+  const char* encoder;
+  Scale scale;
+};
+
+// The encoders a codec family is kept with, in the order tried.
+constexpr KnownEncoder kKnownEncoders[] = {
+    {AV_CODEC_ID_H264, "libx264", Scale::kCrf},
+    {AV_CODEC_ID_HEVC, "libx265", Scale::kX265},
+    {AV_CODEC_ID_VP9, "libvpx-vp9", Scale::kVpx},
+    {AV_CODEC_ID_MPEG4, "mpeg4", Scale::kQscale},
+    {AV_CODEC_ID_MPEG2VIDEO, "mpeg2video", Scale::kQscale},
+    {AV_CODEC_ID_MPEG1VIDEO, "mpeg1video", Scale::kQscale},
+    {AV_CODEC_ID_MJPEG, "mjpeg", Scale::kQscale},
+    {AV_CODEC_ID_PRORES, "prores_ks", Scale::kQscaleAsked},
+    {AV_CODEC_ID_FFV1, "ffv1", Scale::kLossless},
+    {AV_CODEC_ID_PNG, "png", Scale::kLossless},
+    {AV_CODEC_ID_QTRLE, "qtrle", Scale::kLossless},
+    {AV_CODEC_ID_UTVIDEO, "utvideo", Scale::kLossless},
+    {AV_CODEC_ID_HUFFYUV, "huffyuv", Scale::kLossless},
+    {AV_CODEC_ID_FFVHUFF, "ffvhuff", Scale::kLossless},
+    {AV_CODEC_ID_RAWVIDEO, "rawvideo", Scale::kLossless},
+    {AV_CODEC_ID_H264, "libx264rgb", Scale::kCrf},
+};
+
+const KnownEncoder* Known(const AVCodec* codec) {
+  for (const KnownEncoder& known : kKnownEncoders) {
+    if (std::strcmp(known.encoder, codec->name) == 0) return &known;
+  }
+  return nullptr;
+}
+
+const AVCodec* KnownEncoderFor(AVCodecID codec) {
+  for (const KnownEncoder& known : kKnownEncoders) {
+    if (known.codec != codec) continue;
+    if (const AVCodec* found = avcodec_find_encoder_by_name(known.encoder)) return found;
+  }
+  return nullptr;
+}
+
+bool Holds(const AVOutputFormat* format, AVCodecID codec) {
+  return avformat_query_codec(format, codec, FF_COMPLIANCE_NORMAL) == 1;
+}
+
+// Whether the input's codec can be kept in the container. Raw frames are
+// kept only in NUT, which holds every raw pixel layout: AVI, MOV and
+// Matroska each take some layouts and refuse or mislabel others.
+bool HoldsKept(const AVOutputFormat* format, AVCodecID codec) {
+  if (codec == AV_CODEC_ID_RAWVIDEO) return std::strcmp(format->name, "nut") == 0;
+  return Holds(format, codec);
+}
+
+bool WritesLosslessly(const AVCodec* codec) {
+  const KnownEncoder* known = Known(codec);
+  return known != nullptr && known->scale != Scale::kQscale && known->scale != Scale::kQscaleAsked;
+}
+
+int Quantiser(int quality) {
+  const double step = std::exp2((quality - 12) / 6.0);
+  return std::clamp(static_cast<int>(std::lround(step)), 1, 31);
+}
+
+bool KnownOption(const AVCodec* codec, const std::string& key) {
+  // av_opt_find reads a class through a pointer to it, as an object's first field.
+  for (const AVClass* options : {avcodec_get_class(), codec->priv_class}) {
+    if (options != nullptr &&
+        av_opt_find(&options, key.c_str(), nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) != nullptr) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format, AVCodecID inputCodec,
+                                          const EncoderRequest& request, const std::string& name) {
+  if (!request.codecName.empty()) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(request.codecName.c_str());
+    if (codec == nullptr) {
+      return Failed(name + ": no encoder named " + Printable(request.codecName) +
+                    " (ffmpeg -encoders lists them)");
+    }
+    if (request.lossless && codec->type == AVMEDIA_TYPE_VIDEO && !WritesLosslessly(codec)) {
+      return BadCommandLine("--lossless: the " + std::string(codec->name) +
+                            " encoder cannot write losslessly; give --video-codec ffv1");
+    }
+    return codec;
+  }
+  const AVCodec* family = HoldsKept(format, inputCodec) ? KnownEncoderFor(inputCodec) : nullptr;
+  if (family != nullptr && (!request.lossless || WritesLosslessly(family))) return family;
+  if (request.lossless) {
+    for (AVCodecID lossless : {AV_CODEC_ID_FFV1, AV_CODEC_ID_H264, AV_CODEC_ID_VP9}) {
+      if (!Holds(format, lossless)) continue;
+      if (const AVCodec* codec = KnownEncoderFor(lossless)) return codec;
+    }
+  }
+  const AVCodec* usual = avcodec_find_encoder(format->video_codec);
+  if (usual == nullptr) {
+    return Failed(name + ": no video encoder for this container here; give --video-codec");
+  }
+  if (request.lossless && !WritesLosslessly(usual)) {
+    return BadCommandLine(name + ": no encoder here writes this container losslessly");
+  }
+  return usual;
+}
+
+namespace {
+
+// The quality the request asks for, in the known encoder's own terms; the
+// x265 parameters that carry it go to `x265`.
+void SetQuality(const EncoderRequest& request, const KnownEncoder* known, AVCodecContext* context,
+                AVDictionary** options, std::string* x265) {
+  const int quality = request.quality.value_or(kDefaultQuality);
+  const std::string crf = std::to_string(quality);
+  switch (known->scale) {
+    case Scale::kCrf:
+      av_dict_set(options, request.lossless ? "qp" : "crf", request.lossless ? "0" : crf.c_str(),
+                  0);
+      break;
+    case Scale::kX265:
+      if (request.lossless)
+        *x265 += ":lossless=1";
+      else
+        av_dict_set(options, "crf", crf.c_str(), 0);
+      break;
+    case Scale::kVpx:
+      av_dict_set(options, request.lossless ? "lossless" : "crf",
+                  request.lossless ? "1" : crf.c_str(), 0);
+      context->bit_rate = 0;
+      break;
+    case Scale::kQscaleAsked:
+      if (!request.quality) break;
+      [[fallthrough]];
+    case Scale::kQscale:
+      context->flags |= AV_CODEC_FLAG_QSCALE;
+      context->global_quality = FF_QP2LAMBDA * Quantiser(quality);
+      break;
+    case Scale::kLossless:
+      break;
+  }
+}
+
+}  // namespace
+
+std::optional<Failure> SetEncoderOptions(const EncoderRequest& request, AVCodecContext* context,
+                                         AVDictionary** options) {
+  const AVCodec* codec = context->codec;
+  const KnownEncoder* known = Known(codec);
+  std::string x265 = "log-level=error";
+  if (known != nullptr) SetQuality(request, known, context, options, &x265);
+  for (const auto& [key, value] : request.options) {
+    if (!KnownOption(codec, key)) {
+      return BadCommandLine("--encoder-option: the " + std::string(codec->name) +
+                            " encoder has no option " + Printable(key));
+    }
+    // The user's x265 parameters come after the tool's, so theirs win.
+    if (key == "x265-params")
+      x265 += ":" + value;
+    else
+      av_dict_set(options, key.c_str(), value.c_str(), 0);
+  }
+  if (known != nullptr && known->scale == Scale::kX265) {
+    av_dict_set(options, "x265-params", x265.c_str(), 0);
+  }
+  return std::nullopt;
+}
+
+uint32_t PreferredCodecTag(const AVOutputFormat* format, const AVCodecContext& encoder) {
+  if (encoder.codec_id == AV_CODEC_ID_RAWVIDEO) return encoder.codec_tag;
+  const bool quickTime =
+      std::strcmp(format->name, "mp4") == 0 || std::strcmp(format->name, "mov") == 0;
+  return encoder.codec_id == AV_CODEC_ID_HEVC && quickTime ? MKTAG('h', 'v', 'c', '1') : 0;
+}
+
+}  // namespace vasquil_cli

@@ -1,0 +1,65 @@
+// Where cleaned frames go: each output of a run is a sink with this one
+// interface. A sink makes what it needs of a cleaned frame on the worker
+// that cleaned it, writes it in frame order on the writer's thread, and
+// completes its file after the last frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "common/failure.h"
+#include "input/media_input.h"
+#include "output/frame_slot.h"
+#include "output/pending_output.h"
+
+namespace vasquil_cli {
+
+// Where a sink writes, and what for: the run's command line and input, the
+// output file it writes into (its temporary file) and the workers it makes
+// frames on.
+struct SinkTarget {
+  const CommandLine& commandLine;
+  const MediaInput& input;
+  const PendingOutput& output;
+  unsigned workers;
+};
+
+// A cleaned frame as its worker hands it to the sinks.
+struct CleanedFrame {
+  int64_t index = 0;
+  const AVFrame* decoded = nullptr;
+  // The module's source and cleaned rows, top first, `stride` bytes apart.
+  const uint8_t* sourceRows = nullptr;
+  const uint8_t* cleanedRows = nullptr;
+  ptrdiff_t stride = 0;
+  const uint8_t* alpha = nullptr;  // the input's, a byte a pixel; null when opaque
+  int64_t blended = 0;
+  int64_t pts = 0;  // the output's, in the input stream's time base
+};
+
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+
+  // On worker `worker` (never two frames at once for one worker): what
+  // this output makes of the frame, into `made`.
+  virtual std::optional<Failure> Make(unsigned worker, const CleanedFrame& frame,
+                                      SinkFrame& made) = 0;
+  // In frame order, on the writer's thread.
+  virtual std::optional<Failure> Write(const FrameSlot& slot, SinkFrame& made) = 0;
+  // After the last frame; `tail` holds the packets read after it.
+  virtual std::optional<Failure> Finish(const std::vector<Packet>& tail) = 0;
+  // The last write went to an encoder still filling its look-ahead, which
+  // takes frames faster than it will once it is full.
+  virtual bool filling() const { return false; }
+};
+
+// The line for a frame that cannot be converted for `name` (an input or
+// an output) to or from the module's rows.
+Failure CannotConvert(const std::string& name, int64_t index, int format);
+
+}  // namespace vasquil_cli

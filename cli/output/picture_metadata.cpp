@@ -1,0 +1,238 @@
+#include "output/picture_metadata.h"
+
+#include <algorithm>
+#include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+extern "C" {
+#include <webp/mux.h>
+}
+
+#include "common/printable_text.h"
+#include "output/picture_formats.h"
+
+namespace vasquil_cli {
+namespace {
+
+// Exiv2 prints warnings about the files it reads by itself; the tool says
+// only what it could not do.
+void QuietExiv2() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::XmpParser::initialize();
+  });
+}
+
+// The tags that describe how a TIFF stores its pixels: they belong to the
+// file written, not to the picture.
+bool DescribesStorage(const Exiv2::Exifdatum& tag) {
+  if (tag.groupName() != "Image") return false;
+  static const uint16_t kStorage[] = {
+      0x00fe, 0x00ff, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0107, 0x0108, 0x0109,
+      0x010a, 0x0111, 0x0115, 0x0116, 0x0117, 0x0118, 0x0119, 0x011c, 0x0122, 0x0123,
+      0x0124, 0x0125, 0x013d, 0x0140, 0x0142, 0x0143, 0x0144, 0x0145, 0x014a, 0x0152,
+      0x0153, 0x0154, 0x0155, 0x0156, 0x0200, 0x0201, 0x0202, 0x0203, 0x0205, 0x0206,
+      0x0207, 0x0208, 0x0209, 0x0211, 0x0212, 0x0213, 0x0214, 0x8773};
+  for (uint16_t number : kStorage) {
+    if (tag.tag() == number) return true;
+  }
+  return false;
+}
+
+// Exiv2 0.27 writes a WebP's ICC profile into a chunk of the wrong kind,
+// which spoils the file; libwebp's own muxer puts it in place instead.
+// Empty when done, else why it could not.
+std::string AddWebpIccProfile(const std::string& path, const Exiv2::DataBuf& profile) {
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream file(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof()) return "cannot read it back";
+  }
+  const WebPData picture{bytes.data(), bytes.size()};
+  WebPMux* mux = WebPMuxCreate(&picture, 1);
+  if (mux == nullptr) return "libwebp cannot take it apart";
+  const WebPData icc{profile.pData_, static_cast<size_t>(profile.size_)};
+  WebPData assembled{};
+  const bool done = WebPMuxSetChunk(mux, "ICCP", &icc, 1) == WEBP_MUX_OK &&
+                    WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
+  WebPMuxDelete(mux);
+  if (!done) return "libwebp cannot add the ICC profile";
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(assembled.bytes),
+             static_cast<std::streamsize>(assembled.size));
+  file.close();
+  WebPDataClear(&assembled);
+  if (!file) return "cannot write";
+  return "";
+}
+
+// Tags that writers put in every TIFF by themselves (ffmpeg's included):
+// copied, but no reason to say that a format without EXIF loses anything.
+bool WrittenByAnyWriter(const Exiv2::Exifdatum& tag) {
+  return tag.groupName() == "Image" &&
+         (tag.tag() == 0x011a || tag.tag() == 0x011b || tag.tag() == 0x0128 || tag.tag() == 0x0131);
+}
+
+// Exiv2's words for a failure; some of its errors carry only a code.
+std::string ReasonOf(const std::exception& failure) {
+  const std::string reason = failure.what();
+  const auto* exiv2 = dynamic_cast<const Exiv2::AnyError*>(&failure);
+  if (reason.empty() && exiv2 != nullptr) return "Exiv2 error " + std::to_string(exiv2->code());
+  return reason;
+}
+
+std::string Listed(const std::vector<std::string>& kinds) {
+  std::string text;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    if (i > 0) text += i + 1 == kinds.size() ? " and " : ", ";
+    text += kinds[i];
+  }
+  return text;
+}
+
+// The metadata of the picture at `source` that a copy carries: its EXIF
+// without the tags of how the file stores its pixels, XMP, IPTC and ICC.
+struct SourceMetadata {
+  std::unique_ptr<Exiv2::Image> image;  // null for a file Exiv2 does not know
+  Exiv2::ExifData exif;
+  std::vector<std::string> kinds;  // those it has, in words
+  bool hasExif = false;
+  bool hasIcc = false;
+};
+
+Result<SourceMetadata> ReadSourceMetadata(const std::string& source, const std::string& name) {
+  SourceMetadata metadata;
+  try {
+    // A file Exiv2 does not know (a video's first frame, a TGA) has no
+    // metadata for it to carry.
+    if (Exiv2::ImageFactory::getType(source) == Exiv2::ImageType::none) return metadata;
+    // Exiv2 0.27 hands out std::auto_ptr; each is moved into a unique_ptr.
+    metadata.image.reset(Exiv2::ImageFactory::open(source).release());
+    metadata.image->readMetadata();
+  } catch (const std::exception& failure) {
+    return Failed(name + ": cannot read the metadata of " + Printable(source) + " (" +
+                  Printable(ReasonOf(failure)) + ")");
+  }
+  Exiv2::Image& from = *metadata.image;
+  Exiv2::ExifData& exif = metadata.exif = from.exifData();
+  for (auto tag = exif.begin(); tag != exif.end();) {
+    tag = DescribesStorage(*tag) ? exif.erase(tag) : std::next(tag);
+  }
+  metadata.hasIcc = from.iccProfileDefined();
+  metadata.hasExif = std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum& tag) {
+    return !WrittenByAnyWriter(tag);
+  });
+  if (metadata.hasExif) metadata.kinds.push_back("EXIF");
+  // Exiv2 reads an XMP packet it cannot parse as none, and cannot write
+  // it either: the output would lose it.
+  if (from.xmpData().empty() && !from.xmpPacket().empty()) {
+    return Failed(name + ": cannot copy the XMP of " + Printable(source) +
+                  " (it cannot be parsed)");
+  }
+  if (!from.xmpData().empty()) metadata.kinds.push_back("XMP");
+  if (!from.iptcData().empty()) metadata.kinds.push_back("IPTC");
+  if (metadata.hasIcc) metadata.kinds.push_back("ICC profile");
+  return metadata;
+}
+
+// Sets in `to` what its format holds of `from`, and lists what it does not.
+std::vector<std::string> SetMetadata(const SourceMetadata& from, Exiv2::Image& to, bool holdsIcc) {
+  Exiv2::Image& source = *from.image;
+  const auto holds = [&](Exiv2::MetadataId kind) {
+    return (to.checkMode(kind) & Exiv2::amWrite) != 0;
+  };
+  std::vector<std::string> lost;
+  if (holds(Exiv2::mdExif)) {
+    to.setExifData(from.exif);
+  } else if (from.hasExif) {
+    lost.push_back("EXIF");
+  }
+  if (holds(Exiv2::mdXmp)) {
+    to.setXmpData(source.xmpData());
+  } else if (!source.xmpData().empty()) {
+    lost.push_back("XMP");
+  }
+  if (holds(Exiv2::mdIptc)) {
+    to.setIptcData(source.iptcData());
+  } else if (!source.iptcData().empty()) {
+    lost.push_back("IPTC");
+  }
+  // A WebP's profile is added by libwebp once Exiv2 is done.
+  if (from.hasIcc && holdsIcc && to.imageType() != Exiv2::ImageType::webp) {
+    to.setIccProfile(*source.iccProfile(), false);
+  } else if (from.hasIcc && !holdsIcc) {
+    lost.push_back("ICC profile");
+  }
+  return lost;
+}
+
+}  // namespace
+
+Result<std::string> CopyPictureMetadata(const std::string& source, const std::string& written,
+                                        const std::string& target) {
+  QuietExiv2();
+  const std::string name = Printable(target);
+  Result<SourceMetadata> from = ReadSourceMetadata(source, name);
+  if (!from) return from.failure();
+  if (from->kinds.empty()) return std::string();
+  // Exiv2 writes an ICC profile into the formats that hold one, though its
+  // table of what each format holds does not list it.
+  const PictureFormat* format = PictureFormatOf(target);
+  const bool holdsIcc = format != nullptr && format->holdsIcc;
+  try {
+    const std::unique_ptr<Exiv2::Image> to(Exiv2::ImageFactory::open(written).release());
+    to->readMetadata();
+    const std::vector<std::string> lost = SetMetadata(*from, *to, holdsIcc);
+    if (lost.size() < from->kinds.size()) to->writeMetadata();
+    if (from->hasIcc && holdsIcc && to->imageType() == Exiv2::ImageType::webp) {
+      const std::string reason = AddWebpIccProfile(written, *from->image->iccProfile());
+      if (!reason.empty()) {
+        return Failed(name + ": cannot copy the ICC profile of " + Printable(source) + " (" +
+                      reason + ")");
+      }
+    }
+    if (!lost.empty()) return name + ": its format holds no " + Listed(lost) + "; left out";
+  } catch (const std::exception& failure) {
+    return Failed(name + ": cannot copy the " + Listed(from->kinds) + " of " + Printable(source) +
+                  " (" + Printable(ReasonOf(failure)) + ")");
+  }
+  return std::string();
+}
+
+int PictureOrientation(const std::string& path) {
+  QuietExiv2();
+  try {
+    if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return 1;
+    const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(path).release());
+    image->readMetadata();
+    const auto tag = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (tag == image->exifData().end() || tag->count() != 1) return 1;
+    const long orientation = tag->toLong();
+    return orientation >= 1 && orientation <= 8 ? static_cast<int>(orientation) : 1;
+  } catch (const std::exception&) {
+    return 1;
+  }
+}
+
+bool PictureSize(const std::string& path, int* width, int* height) {
+  QuietExiv2();
+  try {
+    if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return false;
+    const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(path).release());
+    image->readMetadata();
+    *width = image->pixelWidth();
+    *height = image->pixelHeight();
+    return *width > 0 && *height > 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace vasquil_cli

@@ -1,0 +1,47 @@
+// The input's streams other than the cleaned video, carried into a video
+// output as they are: sound, subtitles, attachments (fonts) and data, with
+// their side data, and the file's chapters.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "common/failure.h"
+
+namespace vasquil_cli {
+
+// "sound", "subtitles", "attachment", "video" or "data".
+std::string StreamKind(AVMediaType type);
+
+// Copies the stream's side data; only what describes the picture when
+// `pictureOnly`, and the display matrix only `withRotation`. False when out
+// of memory.
+bool CopySideData(const AVStream* from, AVStream* to, bool pictureOnly, bool withRotation = true);
+
+// The file's own tags (but the encoder's name, which the muxer writes for
+// itself) and its chapters. False when out of memory.
+bool CopyFileTags(const AVFormatContext* from, AVFormatContext* to);
+
+// Adds a copy of every stream of `from` but `videoIndex` to `to`, and fills
+// `streamMap` (input stream -> output stream, or -1). A data stream that the
+// container cannot hold (a chapter text track, a timecode track) is left out
+// with a line in `notices`: its chapters are the file's, copied with them.
+// A failure when another stream cannot be held. `name` and `container` are
+// the output's, for the lines.
+std::optional<Failure> AddCopiedStreams(const AVFormatContext* from, int videoIndex,
+                                        AVFormatContext* to, const std::string& name,
+                                        const std::string& container, std::vector<int>* streamMap,
+                                        std::vector<std::string>* notices);
+
+// After the muxer refused the header: the line that names the copied stream
+// it refuses, from the muxer's own words in `logged`; empty when none does.
+std::string RefusedStreamText(const AVFormatContext* from, int videoIndex,
+                              const std::vector<int>& streamMap, const std::string& logged,
+                              const std::string& name, const std::string& container);
+
+}  // namespace vasquil_cli

@@ -1,0 +1,220 @@
+#include "run/clean_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "common/printable_text.h"
+#include "frames/pixel_conversion.h"
+#include "output/frame_sink.h"
+#include "output/output_names.h"
+#include "output/pending_output.h"
+#include "output/picture_formats.h"
+#include "output/picture_sink.h"
+#include "output/side_by_side_sink.h"
+#include "output/video_sink.h"
+#include "run/frame_reader.h"
+#include "run/ordered_workers.h"
+#include "run/progress_line.h"
+
+namespace vasquil_cli {
+namespace {
+
+using Sinks = std::vector<std::unique_ptr<FrameSink>>;
+
+// A picture is written as a picture, and so is its side by side.
+std::optional<Failure> CheckPictureOutputs(const CommandLine& commandLine,
+                                           const MediaInput& input) {
+  if (!input.isPicture()) return std::nullopt;
+  for (const std::string* name : {&commandLine.output, &commandLine.sideBySide}) {
+    if (!name->empty() && !IsPictureName(*name)) {
+      return BadCommandLine(Printable(*name) + ": a picture is written as " +
+                            PictureExtensionList(false));
+    }
+  }
+  return std::nullopt;
+}
+
+// The run's sinks, in the order they write: the output, then the
+// side-by-side output when `sideBySide` is given.
+Result<Sinks> OpenSinks(const CommandLine& commandLine, const MediaInput& input,
+                        const PendingOutput& output, const PendingOutput* sideBySide,
+                        unsigned workers, RunResult* result) {
+  Sinks sinks;
+  const SinkTarget target{commandLine, input, output, workers};
+  if (IsPictureName(commandLine.output)) {
+    sinks.push_back(std::make_unique<PictureSink>(target, result));
+  } else {
+    auto video = VideoSink::Open(target, result);
+    if (!video) return video.failure();
+    sinks.push_back(video.take());
+  }
+  if (sideBySide != nullptr) {
+    auto both = SideBySideSink::Open({commandLine, input, *sideBySide, workers});
+    if (!both) return both.failure();
+    sinks.push_back(both.take());
+  }
+  return sinks;
+}
+
+// The cleaning and writing stages of one run, between the reader and the
+// sinks.
+class Stages {
+ public:
+  Stages(const CommandLine& commandLine, const MediaInput& input, const FrameReader& reader,
+         std::vector<FrameCleaner>& cleaners, Sinks& sinks, RunResult* result)
+      : inputName_(Printable(commandLine.input)),
+        width_(input.decoder()->width),
+        height_(input.decoder()->height),
+        reader_(reader),
+        cleaners_(cleaners),
+        tools_(cleaners.size()),
+        sinks_(sinks),
+        result_(result) {}
+
+  // On worker `worker`: the decoded frame goes straight into the host's
+  // frame, is cleaned, and each sink makes what it writes of it.
+  void Clean(unsigned worker, FrameSlot& slot) {
+    Tools& own = tools_[worker];
+    const AVFrame* decoded = slot.decoded.get();
+    FrameCleaner& cleaner = cleaners_[worker];
+    uint8_t* rows = cleaner.SourceRows(width_, height_);
+    const ptrdiff_t stride = cleaner.rowStride();
+    slot.failure.reset();
+    if (!own.toRows.ToModuleRows(decoded, rows, stride, &own.alpha)) {
+      slot.failure = CannotConvert(inputName_, slot.index, decoded->format);
+      return;
+    }
+    // The converter keeps alpha only for a frame that is not wholly opaque.
+    slot.alphaUsed = !own.alpha.empty();
+    slot.blended = cleaner.Clean();
+    slot.cleanedRows = cleaner.CleanedRows();
+    const CleanedFrame frame{.index = slot.index,
+                             .decoded = decoded,
+                             .sourceRows = rows,
+                             .cleanedRows = slot.cleanedRows,
+                             .stride = stride,
+                             .alpha = own.alpha.empty() ? nullptr : own.alpha.data(),
+                             .blended = slot.blended,
+                             .pts = reader_.OutputTime(decoded)};
+    for (size_t i = 0; i < sinks_.size() && !slot.failure; ++i) {
+      slot.failure = sinks_[i]->Make(worker, frame, slot.forSink[i]);
+    }
+  }
+
+  // In frame order: false, with failure(), stops the run.
+  bool Write(FrameSlot& slot) {
+    if (slot.failure) {
+      failure_ = std::move(slot.failure);
+      return false;
+    }
+    for (size_t i = 0; i < sinks_.size(); ++i) {
+      failure_ = sinks_[i]->Write(slot, slot.forSink[i]);
+      if (failure_) return false;
+    }
+    // The output's encoder sets the writer's pace; the side-by-side one's
+    // look-ahead fills alongside.
+    slot.writeUnpaced = sinks_.front()->filling();
+    result_->blended += slot.blended;
+    result_->pixels += int64_t{width_} * height_;
+    av_frame_unref(slot.decoded.get());
+    slot.others.clear();
+    ++result_->frames;
+    return true;
+  }
+
+  const std::optional<Failure>& failure() const { return failure_; }
+
+ private:
+  // Each worker's own conversion into the module's rows, and the input's
+  // alpha beside them.
+  struct Tools {
+    vasquil_frames::PixelConverter toRows;
+    std::vector<uint8_t> alpha;
+  };
+
+  const std::string inputName_;
+  const int width_;  // every frame's, as the reader checks
+  const int height_;
+  const FrameReader& reader_;
+  std::vector<FrameCleaner>& cleaners_;
+  std::vector<Tools> tools_;
+  Sinks& sinks_;
+  RunResult* result_;
+  std::optional<Failure> failure_;
+};
+
+// Reads, cleans and writes every frame of the run, on the reader's, the
+// workers' and the writer's threads.
+std::optional<Failure> RunStages(const CommandLine& commandLine, const MediaInput& input,
+                                 FrameReader& reader, std::vector<FrameCleaner>& cleaners,
+                                 Sinks& sinks, RunResult* result) {
+  Stages stages(commandLine, input, reader, cleaners, sinks, result);
+  const bool showProgress = !input.isPicture();
+  ProgressLine progress(stderr, IsPictureName(commandLine.output) ? 0 : reader.FrameCount());
+  FrameSteps steps;
+  steps.read = [&](FrameSlot& slot) { return reader.Read(slot); };
+  steps.clean = [&](unsigned worker, FrameSlot& slot) { stages.Clean(worker, slot); };
+  steps.write = [&](FrameSlot& slot) {
+    if (!stages.Write(slot)) return false;
+    if (showProgress) progress.Update(result->frames);
+    return true;
+  };
+  // Without --jobs, only as many workers clean as keep up with the reading
+  // and the writing.
+  const WorkerUse use = commandLine.jobs == 0 ? WorkerUse::kAsNeeded : WorkerUse::kAll;
+  unsigned workersUsed = 0;
+  const bool wroteAll =
+      RunInOrder(static_cast<unsigned>(cleaners.size()), steps, use, &workersUsed);
+  if (showProgress) progress.Finish();
+  // For the benchmarks, which hold the memory a run took against its
+  // frames in flight.
+  if (std::getenv("VASQUIL_BENCHMARK_SHOW_WORKERS") != nullptr) {
+    std::fprintf(stderr, "vasquil: %u workers cleaned\n", workersUsed);
+  }
+  if (reader.failure()) return reader.failure();
+  if (!wroteAll) return stages.failure();
+  if (result->frames == 0) return reader.NothingRead();
+  return std::nullopt;
+}
+
+}  // namespace
+
+uint64_t BytesPerJob(int width, int height, bool sideBySide) {
+  const uint64_t pixels = uint64_t(width) * uint64_t(height);
+  // Two slots a worker, each with the decoded frame and the encoder's (up to
+  // 8 bytes a pixel each, for 16-bit input), and side by side the combined
+  // rows and their encoder's frame at twice the width; and the worker's own
+  // two frames and the module's, the input's alpha and the input converted
+  // to the encoder's format where the two differ.
+  const uint64_t slot = pixels * (sideBySide ? 16 + 24 : 16);
+  return 2 * slot + pixels * (12 + 1 + 8);
+}
+
+std::optional<Failure> CleanFile(const CommandLine& commandLine, MediaInput& input,
+                                 std::vector<FrameCleaner>& cleaners, RunResult* result) {
+  if (auto failure = CheckPictureOutputs(commandLine, input)) return failure;
+  PendingOutput output(commandLine.output);
+  if (auto failure = output.Create()) return failure;
+  std::unique_ptr<PendingOutput> sideBySide;
+  if (!commandLine.sideBySide.empty()) {
+    sideBySide = std::make_unique<PendingOutput>(commandLine.sideBySide);
+    if (auto failure = sideBySide->Create()) return failure;
+  }
+  const auto workers = static_cast<unsigned>(cleaners.size());
+  Result<Sinks> sinks = OpenSinks(commandLine, input, output, sideBySide.get(), workers, result);
+  if (!sinks) return sinks.failure();
+
+  FrameReader reader(commandLine, input, IsPictureName(commandLine.output));
+  if (auto failure = RunStages(commandLine, input, reader, cleaners, *sinks, result)) {
+    return failure;
+  }
+  for (const std::unique_ptr<FrameSink>& sink : *sinks) {
+    if (auto failure = sink->Finish(reader.tail())) return failure;
+  }
+  if (auto failure = output.Commit()) return failure;
+  if (sideBySide) return sideBySide->Commit();
+  return std::nullopt;
+}
+
+}  // namespace vasquil_cli

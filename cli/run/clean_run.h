@@ -1,0 +1,27 @@
+// Cleaning one input into its outputs as three stages on threads of their
+// own: a reader decodes frames into slots, the workers' cleaners clean them
+// with their own filter instances, and a writer hands each cleaned frame,
+// in order, to the sinks: the output (a video or a picture) and the
+// side-by-side output.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/command_line.h"
+#include "common/failure.h"
+#include "common/run_result.h"
+#include "input/media_input.h"
+#include "run/frame_cleaner.h"
+
+namespace vasquil_cli {
+
+// The memory one more worker keeps in flight for frames of this size.
+uint64_t BytesPerJob(int width, int height, bool sideBySide);
+
+// One cleaner per worker. On failure no output is left behind.
+std::optional<Failure> CleanFile(const CommandLine& commandLine, MediaInput& input,
+                                 std::vector<FrameCleaner>& cleaners, RunResult* result);
+
+}  // namespace vasquil_cli

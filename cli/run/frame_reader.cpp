@@ -1,0 +1,91 @@
+#include "run/frame_reader.h"
+
+#include "common/printable_text.h"
+
+namespace vasquil_cli {
+
+FrameReader::FrameReader(const CommandLine& commandLine, MediaInput& input, bool pictureOut)
+    : input_(input),
+      inputName_(Printable(commandLine.input)),
+      outputName_(Printable(commandLine.output)),
+      pictureOut_(pictureOut),
+      width_(input.decoder()->width),
+      height_(input.decoder()->height),
+      span_(commandLine, input.format(), input.videoStream()),
+      partOnly_(span_.narrowed() && !input.isPicture()) {
+  if (partOnly_ && span_.start() > 0) input_.SeekTo(span_.start());
+}
+
+bool FrameReader::Read(FrameSlot& slot) {
+  av_frame_unref(slot.decoded.get());
+  slot.others.clear();
+  // A picture is its first frame.
+  if (input_.isPicture() && slot.index >= 1) return false;
+  if (partOnly_ && span_.Full(slot.index)) return false;
+  if (!ReadInPart(slot)) {
+    for (Packet& packet : slot.others) tail_.push_back(std::move(packet));
+    slot.others.clear();
+    KeepInPart(tail_);
+    return false;
+  }
+  KeepInPart(slot.others);
+  const AVFrame* frame = slot.decoded.get();
+  if (frame->width != width_ || frame->height != height_) {
+    failure_ = Failed(inputName_ + ": the picture size changes at frame " +
+                      std::to_string(slot.index + 1) + " (" + std::to_string(width_) + "x" +
+                      std::to_string(height_) + " to " + std::to_string(frame->width) + "x" +
+                      std::to_string(frame->height) + ")");
+    return false;
+  }
+  if (pictureOut_ && slot.index >= 1) {
+    failure_ = BadCommandLine(outputName_ + ": " + inputName_ +
+                              " has more than one frame; a video is written as a video file "
+                              "(.mkv, .mp4, ...)");
+    return false;
+  }
+  return true;
+}
+
+bool FrameReader::ReadInPart(FrameSlot& slot) {
+  const AVRational timeBase = input_.videoStream()->time_base;
+  AVFrame* frame = slot.decoded.get();
+  // Frames before --start are decoded from the key frame before it, not cleaned.
+  for (;;) {
+    av_frame_unref(frame);
+    const Result<MediaInput::Step> step = input_.Next(frame, &slot.others);
+    if (!step) {
+      failure_ = step.failure();
+      return false;
+    }
+    if (*step == MediaInput::Step::kEnd) return false;
+    if (!partOnly_) return true;
+    if (span_.Before(frame->best_effort_timestamp, timeBase)) continue;
+    return !span_.After(frame->best_effort_timestamp, timeBase);
+  }
+}
+
+void FrameReader::KeepInPart(std::vector<Packet>& packets) const {
+  if (!partOnly_) return;
+  std::erase_if(packets, [&](Packet& packet) {
+    const AVStream* stream = input_.format()->streams[packet->stream_index];
+    return !span_.Keep(packet.get(), stream->time_base,
+                       stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE);
+  });
+}
+
+int64_t FrameReader::OutputTime(const AVFrame* frame) const {
+  return partOnly_ ? span_.Moved(frame->best_effort_timestamp, input_.videoStream()->time_base)
+                   : frame->best_effort_timestamp;
+}
+
+int64_t FrameReader::FrameCount() const {
+  if (!partOnly_) return input_.videoStream()->nb_frames;
+  return span_.FrameCount(input_.videoStream()->avg_frame_rate).value_or(0);
+}
+
+Failure FrameReader::NothingRead() const {
+  if (partOnly_ && span_.start() > 0) return Failed(inputName_ + ": no frame from --start on");
+  return Failed(input_.NoFrameText());
+}
+
+}  // namespace vasquil_cli

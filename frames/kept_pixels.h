@@ -1,0 +1,39 @@
+// The encoder's frame made from the input's own samples wherever the module
+// kept a pixel, and from the module's blend only where it blended: the
+// module leaves a kept pixel's top byte as it came (the tool gives it 0xFF)
+// and clears it where it blends, so the cleaned rows mark which is which.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frames/av_frame.h"
+#include "frames/pixel_conversion.h"
+
+namespace vasquil_frames {
+
+// `out` holds the module's cleaned rows converted; every sample of it whose
+// pixels were all kept (in 4:2:0 a chroma sample covers four) becomes
+// `kept`'s, which is in the same format and size, and so does its alpha.
+// `marks` are the cleaned rows, top first, `marksStride` bytes apart.
+void MergeKeptPixels(const AVFrame* kept, const uint8_t* marks, ptrdiff_t marksStride,
+                     AVFrame* out);
+
+// One worker's way from a decoded frame and its cleaned rows to the
+// encoder's frame; kept between frames, not shared between threads.
+class KeptPixelWriter {
+ public:
+  // Fills `out`, whose format, size and colour tags are set and whose
+  // buffers are reserved. `blended` is the number of pixels the module
+  // blended; `opaque` says that every pixel of the input is. The input's
+  // samples are converted to `out`'s format first where the two differ.
+  bool Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdiff_t stride, int64_t blended,
+            bool opaque, AVFrame* out);
+
+ private:
+  PixelConverter fromModule_;
+  PixelConverter fromInput_;
+  Frame kept_;
+};
+
+}  // namespace vasquil_frames
