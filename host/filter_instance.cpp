@@ -13,6 +13,25 @@ constexpr size_t kDescriptionBuffer = 128;
 // Argument type word of an integer script value.
 constexpr int32_t kIntegerArgument = 'i';
 
+// A method's argument list in words: "0ii" (no result, two integers) is
+// "2 whole numbers".
+std::string ArgumentsInWords(const char* argumentList) {
+  if (argumentList == nullptr || *argumentList == '\0') return "arguments it does not declare";
+  std::string kinds;
+  size_t count = 0;
+  for (const char* letter = argumentList + 1; *letter != '\0'; ++letter) {
+    const char* kind = *letter == 'i' || *letter == 'l' ? "whole number"
+                       : *letter == 'd'                 ? "number"
+                       : *letter == 's'                 ? "text"
+                                                        : "value";
+    if (kinds.empty()) kinds = kind;
+    if (kinds != kind) kinds = "value";
+    ++count;
+  }
+  if (count == 0) return "no arguments";
+  return std::to_string(count) + " " + kinds + (count > 1 ? "s" : "");
+}
+
 }  // namespace
 
 FilterInstance::FilterInstance(LoadedModule& module)
@@ -82,8 +101,8 @@ bool FilterInstance::CallScriptMethod(std::string_view name, const std::vector<i
   for (const ScriptMethodEntry* method = object->methods; method->procedure != nullptr; ++method) {
     if (method->name == nullptr || name != method->name) continue;
     if (method->argumentList == nullptr || argumentList != method->argumentList) {
-      *error = std::string(name) + " takes arguments \"" +
-               (method->argumentList != nullptr ? method->argumentList : "") + "\"";
+      *error = std::string(name) + " takes " + ArgumentsInWords(method->argumentList) + ", not " +
+               std::to_string(arguments.size());
       return false;
     }
     std::vector<ScriptValue> values(arguments.size());

@@ -30,7 +30,8 @@ class CallParser {
     if (!Take(')')) {
       do {
         int32_t value = 0;
-        if (!Integer(&value)) return Fail(integerError_);
+        const size_t start = position_;
+        if (!Integer(&value, true)) return FailArgument(start);
         call.arguments.push_back(value);
       } while (Take(','));
       if (!Take(')')) return Fail("expected ',' or ')'");
@@ -67,18 +68,23 @@ class CallParser {
     return true;
   }
 
-  bool Integer(int32_t* value) {
+  // A whole number; as an `argument` it ends where the argument does: 0.5
+  // or 4x is none.
+  bool Integer(int32_t* value, bool argument = false) {
     const char* begin = text_.data() + position_;
     const char* end = text_.data() + text_.size();
     // from_chars takes a minus sign but no plus sign.
     const char* digits = begin < end && *begin == '+' ? begin + 1 : begin;
     const auto [stop, result] = std::from_chars(digits, end, *value);
     if (result == std::errc::result_out_of_range) {
-      integerError_ = "integer out of range";
+      integerError_ = "expected a whole number from -2147483648 to 2147483647";
       return false;
     }
-    if (result != std::errc() || (digits != begin && *digits == '-')) {
-      integerError_ = "expected an integer";
+    integerError_ = "expected a whole number";
+    if (result != std::errc() || (digits != begin && *digits == '-')) return false;
+    if (argument && stop != end &&
+        (std::isalnum(static_cast<unsigned char>(*stop)) || *stop == '.' || *stop == '_' ||
+         *stop == '"')) {
       return false;
     }
     position_ = static_cast<size_t>(stop - text_.data());
@@ -90,9 +96,19 @@ class CallParser {
     return BadCommandLine(what + " at column " + std::to_string(position_ + 1));
   }
 
+  // The argument from `start` that is no whole number, named as written.
+  Failure FailArgument(size_t start) const {
+    size_t stop = start;
+    while (stop < text_.size() && text_[stop] != ',' && text_[stop] != ')') ++stop;
+    while (stop > start && std::isspace(static_cast<unsigned char>(text_[stop - 1]))) --stop;
+    std::string what = integerError_ + " at column " + std::to_string(start + 1);
+    if (stop > start) what += ", not '" + std::string(text_.substr(start, stop - start)) + "'";
+    return BadCommandLine(what);
+  }
+
   std::string_view text_;
   size_t position_ = 0;
-  std::string integerError_ = "expected an integer";
+  std::string integerError_ = "expected a whole number";
 };
 
 }  // namespace

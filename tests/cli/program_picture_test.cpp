@@ -294,7 +294,20 @@ TEST(ProgramPicture, HostileInputGetsOneLineAndLeavesTheOutputAlone) {
       {{good, out, folder + "/nowhere/cleaned"}, "cleaned: cannot make the output folder", 2},
       {{good, out, "--script", "Config(500, 4"}, "--script: expected ',' or ')' at column 14", 2},
       {{good, out, "--script", "Sharpen(1)"}, "--script: the filter has no script method", 2},
-      {{good, out, "--script", "Config(1, 2, 3)"}, "--script: Config takes arguments", 2},
+      // A wrong call in the user's words: how many numbers, of which kind.
+      {{good, out, "--script", "Config(1, 2, 3)"},
+       "--script: Config takes 2 whole numbers, the threshold (thousandths from 1 to 999) and "
+       "the spacing (a power of two of at least 2), as in Config(500, 4); 'Config(1, 2, 3)' "
+       "gives 3",
+       2},
+      {{good, out, "--script", "Config(500)"}, "as in Config(500, 4); 'Config(500)' gives 1", 2},
+      {{good, out, "--script", "Config()"}, "'Config()' gives none", 2},
+      {{good, out, "--script", "Config(0.5, 4)"},
+       "--script: expected a whole number at column 8, not '0.5': Config(0.5, 4)",
+       2},
+      {{good, out, "--script", "Config(\x1b[2J, 4)"},
+       "--script: expected a whole number at column 8, not '\\x1b[2J'",
+       2},
       {{good, out, "--module", folder + "/notes.dat"}, "notes.dat: cannot load module", 1},
       {{good, out, "--module", VASQUIL_EMPTY_MODULE_FILE}, "the module registered no filter", 1},
       {{good, folder + "/nowhere/out.png"}, "out.png: no such folder", 2},
