@@ -133,8 +133,10 @@ int CleanOne(const CommandLine& commandLine, vhost::LoadedModule& module,
              std::unique_ptr<vhost::FilterInstance> configured, bool inBatch) {
   std::vector<std::unique_ptr<vhost::FilterInstance>> instances;
   instances.push_back(std::move(configured));
-  if (auto failure = CheckOutputNames(commandLine)) return Fail(*failure);
+  // A batch's output names come from its inputs: an input that is no
+  // picture or video is named as such, not the name made from it.
   if (!inBatch) {
+    if (auto failure = CheckOutputNames(commandLine)) return Fail(*failure);
     if (auto failure = CheckOverwrite(commandLine)) return Fail(*failure);
   }
   CaptureLibraryLog();
@@ -146,6 +148,9 @@ int CleanOne(const CommandLine& commandLine, vhost::LoadedModule& module,
   auto input = MediaInput::Open(commandLine.input, commandLine.keepGoing, maxPixels,
                                 static_cast<int64_t>(memory));
   if (!input) return Fail(input.failure());
+  if (inBatch) {
+    if (auto failure = CheckOutputNames(commandLine)) return Fail(*failure);
+  }
   std::vector<FrameCleaner> cleaners =
       MakeCleaners(commandLine, **input, memory, module, instances);
   RunResult result;

@@ -100,6 +100,43 @@ TEST(ProgramFiles, AFolderIsCleanedIntoAnotherWhenOneFileFails) {
                                           photos + "/b.jpg; skipped " + pngs + "/b.png"}));
 }
 
+// In a batch, an input that is no picture or video is named as such,
+// whatever output name it would get; only a real video whose name no
+// container knows is blamed on its output's name.
+TEST(ProgramFiles, ABatchNamesTheInputThatIsNoMedia) {
+  const std::string folder = FreshFolder("batch-no-media");
+  const std::string in = folder + "/in", out = folder + "/out";
+  fs::create_directories(in);
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=32x24:rate=5:duration=1", "-c:v", "ffv1",
+          "-f", "matroska", in + "/clip.weird"});
+  struct Case {
+    std::string name;
+    std::string bytes;  // empty: the clip above
+    std::string format;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"notes.txt", "these are notes\n", "", in + "/notes.txt: not a picture or video"},
+      {"notes.txt", "these are notes\n", "mkv", in + "/notes.txt: not a picture or video"},
+      {"notes.txt", "these are notes\n", "png", in + "/notes.txt: not a picture or video"},
+      {"README", "no extension at all\n", "", in + "/README: not a picture or video"},
+      {"empty.mp4", "", "", in + "/empty.mp4: "},
+      {"clip.weird", "", "", out + "/clip.weird: no container is known for this name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " --format " + c.format);
+    if (!c.bytes.empty() || c.name == "empty.mp4") WriteBytes(in + "/" + c.name, c.bytes);
+    std::vector<std::string> arguments = {in + "/" + c.name, "--output-dir", out};
+    if (!c.format.empty()) arguments.insert(arguments.end(), {"--format", c.format});
+    fs::remove_all(out);
+    const auto run = RunVasquil(arguments);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_EQ(run.errors.rfind("vasquil: " + c.says, 0), 0u) << run.errors;
+    EXPECT_EQ(Lines(run.errors).size(), 1u) << run.errors;
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{});
+  }
+}
+
 // An existing output as ffmpeg treats it: -y replaces it, -n keeps it, a
 // terminal asks, and without a terminal the run is refused with a line that
 // names -y. OUTPUT = INPUT needs -y.
