@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = file->Write(data + 1, size - 1, kNames[(choice & 0x7F) % kNameCount]);
   const bool keepGoing = (choice & 0x80) != 0;
 
-  auto opened = vasquil_cli::MediaInput::Open(path, keepGoing, kLargestFrame, kLargestFrame * 8);
+  auto opened = vasquil_cli::MediaInput::Open(path, {keepGoing, kLargestFrame, kLargestFrame * 8});
   if (!opened) {
     Require(!opened.failure().text.empty(), "a refusal without a reason");
     return 0;

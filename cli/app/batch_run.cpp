@@ -11,9 +11,10 @@
 
 #include "app/job_count.h"
 #include "app/overwrite_check.h"
+#include "app/tool_lines.h"
+#include "common/cleanup_registry.h"
 #include "common/failure.h"
 #include "common/printable_text.h"
-#include "common/signal_cleanup.h"
 #include "output/output_names.h"
 #include "output/picture_metadata.h"
 #include "run/clean_run.h"
@@ -22,11 +23,6 @@ namespace vasquil_cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-void Say(const std::string& message) {
-  std::fprintf(stderr, "vasquil: %s\n", message.c_str());
-  std::fflush(stderr);
-}
 
 // One file of the batch, with the command line its own run gets.
 struct BatchFile {

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
+#include "app/same_file.h"
 #include "common/printable_text.h"
-#include "output/output_names.h"
 
 namespace vasquil_cli {
 namespace {

@@ -4,6 +4,7 @@
 // make something; main() prints the text and exits with the status.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +32,10 @@ inline Failure BadCommandLine(std::string text) {
 inline Failure OutOfMemory(const std::string& name) {
   return Failed(name + ": out of memory");
 }
+// The line for frame `index` (from 0) that cannot be converted for `name`
+// (an input or an output) to or from the module's rows; `format` is the
+// frame's AVPixelFormat.
+Failure CannotConvert(const std::string& name, int64_t index, int format);
 
 // What a step made, or why it could not.
 template <typename T>

@@ -20,7 +20,7 @@ extern "C" {
 namespace vasquil_cli {
 namespace {
 
-thread_local ReadingWatch* demuxing = nullptr;
+thread_local ReadingLog* demuxing = nullptr;
 std::mutex lastWritingMutex;
 std::string lastWriting;
 
@@ -76,7 +76,7 @@ bool IsDemuxer(void* context) {
   return kind != nullptr && kind->category == AV_CLASS_CATEGORY_DEMUXER;
 }
 
-void MarkDamaged(ReadingWatch* watch, int64_t packet) {
+void MarkDamaged(ReadingLog* watch, int64_t packet) {
   int64_t first = watch->firstDamagedPacket.load();
   while (packet < first && !watch->firstDamagedPacket.compare_exchange_weak(first, packet)) {
   }
@@ -88,7 +88,7 @@ void Keep(void* context, int level, const char* format, va_list arguments) {
   if (const AVCodecContext* decoder = DecoderOf(context);
       decoder != nullptr && decoder->opaque != nullptr) {
     // Only the tool's own decoders carry an opaque value; the probe's do not.
-    auto* watch = static_cast<ReadingWatch*>(decoder->opaque);
+    auto* watch = static_cast<ReadingLog*>(decoder->opaque);
     MarkDamaged(watch, decoder->reordered_opaque);
     // The libraries' size check says which size it refused; that makes a
     // clearer line than the decoder's own failure, which follows it.
@@ -120,10 +120,6 @@ void CaptureLibraryLog() {
   av_log_set_callback(Keep);
 }
 
-void WatchDecoder(AVCodecContext* decoder, ReadingWatch* watch) {
-  decoder->opaque = watch;
-}
-
 ErrorStreamSilenced::ErrorStreamSilenced(bool silence) {
   if (!silence) return;
   std::fflush(stderr);
@@ -139,8 +135,8 @@ ErrorStreamSilenced::~ErrorStreamSilenced() {
   close(saved_);
 }
 
-DemuxerWatch::DemuxerWatch(ReadingWatch* watch) : previous_(demuxing) {
-  demuxing = watch;
+DemuxerWatch::DemuxerWatch(ReadingLog* log) : previous_(demuxing) {
+  demuxing = log;
 }
 
 DemuxerWatch::~DemuxerWatch() {

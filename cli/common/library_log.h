@@ -21,36 +21,30 @@ void CaptureLibraryLog();
 // What the log says of one input's reading, for the damage that its
 // decoder mends without a flag or an error code: the earliest packet (in
 // the order they were sent to the decoder) whose decoding logged an error,
-// and the picture size the decoder refused, if any.
-struct ReadingWatch {
+// and the picture size the decoder refused, if any. A decoder whose opaque
+// points to one (as a ReadingLog*) has its errors counted there; before each
+// packet is sent, the decoder's reordered_opaque must be set to the
+// packet's number: each frame thread's copy of the context holds the
+// number of the packet it decodes.
+struct ReadingLog {
   static constexpr int64_t kNone = INT64_MAX;
   std::atomic<int64_t> firstDamagedPacket{kNone};
   std::atomic<int64_t> refusedWidth{0};
   std::atomic<int64_t> refusedHeight{0};
   // The packet the demuxer reads next: its errors are counted against it.
   int64_t nextPacket = 0;
-  // The bytes of the decoder's frames alive (on all its threads) and how
-  // many it may hold; whether a frame was refused for that.
-  std::atomic<int64_t> frameBytes{0};
-  int64_t frameByteLimit = INT64_MAX;
-  std::atomic<bool> overFrameBytes{false};
 };
 
-// The decoder's log goes to `watch`. Before each packet is sent, the
-// decoder's reordered_opaque must be set to the packet's number: each frame
-// thread's copy of the context holds the number of the packet it decodes.
-void WatchDecoder(AVCodecContext* decoder, ReadingWatch* watch);
-
-// While it lives, the demuxer's log on this thread goes to `watch`.
+// While it lives, the demuxer's log on this thread goes to `log`.
 class DemuxerWatch {
  public:
-  explicit DemuxerWatch(ReadingWatch* watch);
+  explicit DemuxerWatch(ReadingLog* log);
   ~DemuxerWatch();
   DemuxerWatch(const DemuxerWatch&) = delete;
   DemuxerWatch& operator=(const DemuxerWatch&) = delete;
 
  private:
-  ReadingWatch* previous_;
+  ReadingLog* previous_;
 };
 
 // Some libraries that ffmpeg wraps (libjxl) write to the error stream by

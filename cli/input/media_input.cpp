@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/cleanup_registry.h"
 #include "common/printable_text.h"
-#include "common/signal_cleanup.h"
 #include "frames/frame_layout.h"
 #include "input/declared_pixels.h"
+#include "input/decoder_watch.h"
 
 namespace vasquil_cli {
 namespace {
@@ -94,48 +95,6 @@ const AVInputFormat* FindFormat(AVIOContext* file, const std::string& path,
   return av_find_input_format("image2pipe");
 }
 
-// A frame buffer whose release gives its bytes back to the budget.
-struct BudgetedBytes {
-  ReadingWatch* watch;
-  int64_t bytes;
-  AVBufferRef* buffer;
-};
-
-void ReleaseBudgeted(void* opaque, uint8_t*) {
-  auto* held = static_cast<BudgetedBytes*>(opaque);
-  held->watch->frameBytes -= held->bytes;
-  av_buffer_unref(&held->buffer);
-  delete held;
-}
-
-// The decoder's frames as libavcodec reserves them, but no more at once
-// than the budget holds: however many threads decode, and whatever size
-// the stream turns out to have, a frame past it is refused instead.
-int GetBudgetedBuffer(AVCodecContext* decoder, AVFrame* frame, int flags) {
-  const int result = avcodec_default_get_buffer2(decoder, frame, flags);
-  auto* watch = static_cast<ReadingWatch*>(decoder->opaque);
-  if (result < 0 || watch == nullptr || frame->buf[0] == nullptr) return result;
-  int64_t bytes = 0;
-  for (const AVBufferRef* buffer : frame->buf) bytes += buffer != nullptr ? buffer->size : 0;
-  if (watch->frameBytes.fetch_add(bytes) + bytes > watch->frameByteLimit) {
-    watch->frameBytes -= bytes;
-    watch->overFrameBytes = true;
-    av_frame_unref(frame);
-    return AVERROR(ENOMEM);
-  }
-  auto* held = new BudgetedBytes{watch, bytes, frame->buf[0]};
-  frame->buf[0] =
-      av_buffer_create(held->buffer->data, held->buffer->size, ReleaseBudgeted, held, 0);
-  if (frame->buf[0] == nullptr) {
-    frame->buf[0] = held->buffer;
-    watch->frameBytes -= bytes;
-    delete held;
-    av_frame_unref(frame);
-    return AVERROR(ENOMEM);
-  }
-  return 0;
-}
-
 }  // namespace
 
 MediaInput::~MediaInput() {
@@ -146,8 +105,8 @@ MediaInput::~MediaInput() {
   avio_closep(&io_);
 }
 
-Result<std::unique_ptr<MediaInput>> MediaInput::Open(const std::string& path, bool keepGoing,
-                                                     int64_t maxPixels, int64_t frameBytes) {
+Result<std::unique_ptr<MediaInput>> MediaInput::Open(const std::string& path,
+                                                     const ReadingOptions& options) {
   const std::string name = Printable(path);
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
@@ -161,10 +120,11 @@ Result<std::unique_ptr<MediaInput>> MediaInput::Open(const std::string& path, bo
   // process; what reads it is to blame.
   SetAbortLine(name + ": damaged (ffmpeg's libraries stopped on a failed internal check)");
   std::unique_ptr<MediaInput> input(new MediaInput);
+  input->file_ = path;
   input->path_ = name;
-  input->keepGoing_ = keepGoing;
-  input->maxPixels_ = std::min(maxPixels, vasquil_frames::kFramePixelLimit - 1);
-  input->watch_.frameByteLimit = frameBytes;
+  input->keepGoing_ = options.keepGoing;
+  input->maxPixels_ = std::min(options.maxPixels, vasquil_frames::kFramePixelLimit - 1);
+  input->watch_.frameByteLimit = options.frameBytes;
   std::optional<Failure> failure = input->OpenContainer(path);
   if (!failure) failure = input->FindVideoStream();
   if (!failure) failure = input->OpenDecoder();
@@ -273,18 +233,6 @@ std::optional<Failure> MediaInput::OpenDecoder() {
     decoder_->thread_type = FF_THREAD_SLICE;
   }
   WatchDecoder(decoder_, &watch_);
-  decoder_->get_buffer2 = GetBudgetedBuffer;
-#if LIBAVCODEC_VERSION_MAJOR < 60
-  // GetBudgetedBuffer may be called from every frame thread at once. Unless
-  // told so, libavcodec 59 takes any get_buffer2 of the caller's own for one
-  // that may not be: it hands each call to the thread that sends the
-  // packets, and keeps the frames its threads let go of until that thread
-  // sends again, so that its pool holds about half as many frames again.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  decoder_->thread_safe_callbacks = 1;
-#pragma GCC diagnostic pop
-#endif
   int result = 0;
   {
     const ErrorStreamSilenced silenced(wrapsLibrary_);

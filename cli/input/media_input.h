@@ -16,20 +16,19 @@ extern "C" {
 
 #include "common/av_packet.h"
 #include "common/failure.h"
-#include "common/library_log.h"
 #include "frames/av_frame.h"
+#include "input/decoder_watch.h"
+#include "input/reading_options.h"
 
 namespace vasquil_cli {
 
 class MediaInput {
  public:
-  // `keepGoing`: decoding errors are counted and skipped instead of ending
-  // the run. `maxPixels`: the largest frame the run has memory for;
-  // `frameBytes`: what the decoder's frames may hold at once. The
-  // first frame is decoded here, so that the decoder's size is the one its
-  // frames have. A failure names the file and says why.
-  static Result<std::unique_ptr<MediaInput>> Open(const std::string& path, bool keepGoing,
-                                                  int64_t maxPixels, int64_t frameBytes);
+  // Read as `options` say. The first frame is decoded here, so that the
+  // decoder's size is the one its frames have. A failure names the file and
+  // says why.
+  static Result<std::unique_ptr<MediaInput>> Open(const std::string& path,
+                                                  const ReadingOptions& options);
   ~MediaInput();
   MediaInput(const MediaInput&) = delete;
   MediaInput& operator=(const MediaInput&) = delete;
@@ -45,6 +44,9 @@ class MediaInput {
   // A file that cannot seek is read from its start.
   void SeekTo(int64_t microseconds);
 
+  // The file's name as given, and as the run's lines give it.
+  const std::string& path() const { return file_; }
+  const std::string& name() const { return path_; }
   AVFormatContext* format() const { return format_; }
   const AVStream* videoStream() const { return format_->streams[videoIndex_]; }
   int videoIndex() const { return videoIndex_; }
@@ -87,7 +89,8 @@ class MediaInput {
   void EndReading();
   std::optional<Failure> CheckWhole();
 
-  std::string path_;
+  std::string file_;
+  std::string path_;  // printable
   bool keepGoing_ = false;
   AVFormatContext* format_ = nullptr;
   AVIOContext* io_ = nullptr;

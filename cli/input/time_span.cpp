@@ -8,14 +8,12 @@ constexpr AVRational kMicroseconds{1, AV_TIME_BASE};
 
 }  // namespace
 
-TimeSpan::TimeSpan(const CommandLine& commandLine, const AVFormatContext* format,
-                   const AVStream* video)
-    : narrowed_(commandLine.startMicroseconds || commandLine.durationMicroseconds ||
-                commandLine.frames),
+TimeSpan::TimeSpan(const SpanOptions& asked, const AVFormatContext* format, const AVStream* video)
+    : narrowed_(asked.startMicroseconds || asked.durationMicroseconds || asked.frames),
       origin_(format->start_time != AV_NOPTS_VALUE ? format->start_time : 0),
-      start_(commandLine.startMicroseconds.value_or(0)),
-      duration_(commandLine.durationMicroseconds),
-      frames_(commandLine.frames),
+      start_(asked.startMicroseconds.value_or(0)),
+      duration_(asked.durationMicroseconds),
+      frames_(asked.frames),
       packetsEnd_(duration_) {
   const AVRational rate = video->avg_frame_rate;
   if (frames_ && rate.num > 0 && rate.den > 0) {

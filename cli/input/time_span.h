@@ -6,17 +6,23 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/command_line.h"
-
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
 namespace vasquil_cli {
 
+// The part asked for: from `startMicroseconds` after the file's start, for
+// `durationMicroseconds` or `frames`; each unset when not asked.
+struct SpanOptions {
+  std::optional<int64_t> startMicroseconds;
+  std::optional<int64_t> durationMicroseconds;
+  std::optional<int64_t> frames;
+};
+
 class TimeSpan {
  public:
-  TimeSpan(const CommandLine& commandLine, const AVFormatContext* format, const AVStream* video);
+  TimeSpan(const SpanOptions& asked, const AVFormatContext* format, const AVStream* video);
 
   // Whether any option narrows the video.
   bool narrowed() const { return narrowed_; }

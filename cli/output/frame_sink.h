@@ -10,21 +10,23 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "common/av_packet.h"
 #include "common/failure.h"
-#include "input/media_input.h"
+#include "output/encoder_choice.h"
 #include "output/frame_slot.h"
+#include "output/input_view.h"
 #include "output/pending_output.h"
 
 namespace vasquil_cli {
 
-// Where a sink writes, and what for: the run's command line and input, the
-// output file it writes into (its temporary file) and the workers it makes
-// frames on.
+// Where a sink writes, and what for: the name the user gave the output, the
+// input it is written from, the file it writes into (its temporary file),
+// what its video encoder is asked for and the workers it makes frames on.
 struct SinkTarget {
-  const CommandLine& commandLine;
-  const MediaInput& input;
+  const std::string& name;
+  const InputView& input;
   const PendingOutput& output;
+  const EncoderRequest& encoder;
   unsigned workers;
 };
 
@@ -57,9 +59,5 @@ class FrameSink {
   // takes frames faster than it will once it is full.
   virtual bool filling() const { return false; }
 };
-
-// The line for a frame that cannot be converted for `name` (an input or
-// an output) to or from the module's rows.
-Failure CannotConvert(const std::string& name, int64_t index, int format);
 
 }  // namespace vasquil_cli

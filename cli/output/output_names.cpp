@@ -1,7 +1,7 @@
 #include "output/output_names.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "common/printable_text.h"
@@ -12,7 +12,14 @@ extern "C" {
 }
 
 namespace vasquil_cli {
-namespace fs = std::filesystem;
+
+std::string ContainerLabel(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return Printable(extension.empty() ? "this container" : extension);
+}
 
 bool IsPictureName(const std::string& path) {
   return PictureFormatOf(path) != nullptr;
@@ -33,16 +40,6 @@ std::optional<Failure> CheckVideoName(const std::string& path) {
         " output writes several files; give a single-file container such as .mkv or .mp4");
   }
   return std::nullopt;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
-  if (stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0) {
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-  }
-  std::error_code ignored;
-  return fs::weakly_canonical(a, ignored) == fs::weakly_canonical(b, ignored);
 }
 
 }  // namespace vasquil_cli

@@ -12,13 +12,13 @@ namespace vasquil_cli {
 // A name whose extension is one of PictureFormats()' (any case).
 bool IsPictureName(const std::string& path);
 
+// The container or format as users call it: the name's extension, "MP4"
+// for out.mp4; "this container" for a name without one.
+std::string ContainerLabel(const std::string& path);
+
 // A failure for a name no container is known for and for outputs that
 // would write further files beside it (playlists, segments, image
 // sequences).
 std::optional<Failure> CheckVideoName(const std::string& path);
-
-// False when the two names lead to one file (the same path, a link to it,
-// or another spelling of it).
-bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace vasquil_cli

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/cleanup_registry.h"
 #include "common/printable_text.h"
-#include "common/signal_cleanup.h"
 
 namespace vasquil_cli {
 namespace fs = std::filesystem;

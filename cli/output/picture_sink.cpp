@@ -2,17 +2,17 @@
 
 #include "common/printable_text.h"
 #include "frames/frame_layout.h"
-#include "output/media_output.h"
 #include "output/picture_metadata.h"
+#include "output/picture_writer.h"
 
 namespace vasquil_cli {
 
 PictureSink::PictureSink(const SinkTarget& target, RunResult* result)
-    : input_(target.commandLine.input),
-      target_(target.commandLine.output),
+    : input_(target.input.path),
+      target_(target.name),
       temporary_(target.output.temporary()),
-      width_(target.input.decoder()->width),
-      height_(target.input.decoder()->height),
+      width_(target.input.decoder->width),
+      height_(target.input.decoder->height),
       result_(result) {}
 
 std::optional<Failure> PictureSink::Write(const FrameSlot& slot, SinkFrame&) {

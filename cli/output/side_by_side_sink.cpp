@@ -3,32 +3,30 @@
 #include "common/printable_text.h"
 #include "output/output_names.h"
 #include "output/picture_metadata.h"
-#include "output/video_sink.h"
 
 namespace vasquil_cli {
 
 Result<std::unique_ptr<SideBySideSink>> SideBySideSink::Open(const SinkTarget& target) {
-  const CommandLine& commandLine = target.commandLine;
-  const MediaInput& input = target.input;
+  const InputView& input = target.input;
   // No rotation tag is left to turn the upright halves again.
   const vasquil_frames::Turn turn =
-      input.isPicture() ? vasquil_frames::TurnOfOrientation(PictureOrientation(commandLine.input))
-                        : vasquil_frames::TurnOfStream(input.videoStream());
+      input.isPicture ? vasquil_frames::TurnOfOrientation(PictureOrientation(input.path))
+                      : vasquil_frames::TurnOfStream(input.videoStream());
   std::unique_ptr<SideBySideSink> sink(new SideBySideSink(target, turn));
-  if (IsPictureName(commandLine.sideBySide)) return sink;
-  auto video = VideoOutput::Open(commandLine.sideBySide, target.output.temporary(), input,
-                                 sink->combinedWidth_, EncoderRequestOf(commandLine),
-                                 sink->combinedHeight_, turn.upright());
+  if (IsPictureName(target.name)) return sink;
+  auto video =
+      VideoOutput::Open(target.name, target.output.temporary(), input, sink->combinedWidth_,
+                        target.encoder, sink->combinedHeight_, turn.upright());
   if (!video) return video.failure();
   sink->video_ = video.take();
   return sink;
 }
 
 SideBySideSink::SideBySideSink(const SinkTarget& target, vasquil_frames::Turn turn)
-    : target_(target.commandLine.sideBySide),
+    : target_(target.name),
       temporary_(target.output.temporary()),
-      width_(target.input.decoder()->width),
-      height_(target.input.decoder()->height),
+      width_(target.input.decoder->width),
+      height_(target.input.decoder->height),
       turn_(turn),
       combinedWidth_(2 * (turn.sideways() ? height_ : width_)),
       combinedHeight_(turn.sideways() ? width_ : height_),

@@ -10,7 +10,8 @@
 #include "frames/pixel_conversion.h"
 #include "frames/side_by_side.h"
 #include "output/frame_sink.h"
-#include "output/media_output.h"
+#include "output/picture_writer.h"
+#include "output/video_output.h"
 
 namespace vasquil_cli {
 

@@ -4,19 +4,13 @@
 
 namespace vasquil_cli {
 
-EncoderRequest EncoderRequestOf(const CommandLine& commandLine) {
-  return {commandLine.videoCodec, commandLine.quality, commandLine.lossless,
-          commandLine.encoderOptions};
-}
-
 Result<std::unique_ptr<VideoSink>> VideoSink::Open(const SinkTarget& target, RunResult* result) {
-  const CommandLine& commandLine = target.commandLine;
-  auto video = VideoOutput::Open(commandLine.output, target.output.temporary(), target.input,
-                                 target.input.decoder()->width, EncoderRequestOf(commandLine));
+  auto video = VideoOutput::Open(target.name, target.output.temporary(), target.input,
+                                 target.input.decoder->width, target.encoder);
   if (!video) return video.failure();
   result->notices = (*video)->notices();
   return std::unique_ptr<VideoSink>(
-      new VideoSink(video.take(), Printable(commandLine.output), target.workers, result));
+      new VideoSink(video.take(), Printable(target.name), target.workers, result));
 }
 
 VideoSink::VideoSink(std::unique_ptr<VideoOutput> video, std::string name, unsigned workers,

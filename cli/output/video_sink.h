@@ -9,7 +9,7 @@
 #include "common/run_result.h"
 #include "frames/kept_pixels.h"
 #include "output/frame_sink.h"
-#include "output/media_output.h"
+#include "output/video_output.h"
 
 namespace vasquil_cli {
 
@@ -32,8 +32,5 @@ class VideoSink : public FrameSink {
   std::vector<vasquil_frames::KeptPixelWriter> writers_;  // one a worker
   RunResult* result_;
 };
-
-// What the command line asks of a video's encoder.
-EncoderRequest EncoderRequestOf(const CommandLine& commandLine);
 
 }  // namespace vasquil_cli

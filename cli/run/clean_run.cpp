@@ -7,6 +7,7 @@
 #include "common/printable_text.h"
 #include "frames/pixel_conversion.h"
 #include "output/frame_sink.h"
+#include "output/input_view.h"
 #include "output/output_names.h"
 #include "output/pending_output.h"
 #include "output/picture_formats.h"
@@ -23,10 +24,9 @@ namespace {
 using Sinks = std::vector<std::unique_ptr<FrameSink>>;
 
 // A picture is written as a picture, and so is its side by side.
-std::optional<Failure> CheckPictureOutputs(const CommandLine& commandLine,
-                                           const MediaInput& input) {
+std::optional<Failure> CheckPictureOutputs(const RunRequest& request, const MediaInput& input) {
   if (!input.isPicture()) return std::nullopt;
-  for (const std::string* name : {&commandLine.output, &commandLine.sideBySide}) {
+  for (const std::string* name : {&request.output, &request.sideBySide}) {
     if (!name->empty() && !IsPictureName(*name)) {
       return BadCommandLine(Printable(*name) + ": a picture is written as " +
                             PictureExtensionList(false));
@@ -35,14 +35,19 @@ std::optional<Failure> CheckPictureOutputs(const CommandLine& commandLine,
   return std::nullopt;
 }
 
+// What the outputs see of the input.
+InputView ViewOf(const MediaInput& input) {
+  return {input.path(), input.format(), input.videoIndex(), input.decoder(), input.isPicture()};
+}
+
 // The run's sinks, in the order they write: the output, then the
 // side-by-side output when `sideBySide` is given.
-Result<Sinks> OpenSinks(const CommandLine& commandLine, const MediaInput& input,
+Result<Sinks> OpenSinks(const RunRequest& request, const InputView& input,
                         const PendingOutput& output, const PendingOutput* sideBySide,
                         unsigned workers, RunResult* result) {
   Sinks sinks;
-  const SinkTarget target{commandLine, input, output, workers};
-  if (IsPictureName(commandLine.output)) {
+  const SinkTarget target{request.output, input, output, request.encoder, workers};
+  if (IsPictureName(request.output)) {
     sinks.push_back(std::make_unique<PictureSink>(target, result));
   } else {
     auto video = VideoSink::Open(target, result);
@@ -50,7 +55,8 @@ Result<Sinks> OpenSinks(const CommandLine& commandLine, const MediaInput& input,
     sinks.push_back(video.take());
   }
   if (sideBySide != nullptr) {
-    auto both = SideBySideSink::Open({commandLine, input, *sideBySide, workers});
+    auto both =
+        SideBySideSink::Open({request.sideBySide, input, *sideBySide, request.encoder, workers});
     if (!both) return both.failure();
     sinks.push_back(both.take());
   }
@@ -61,9 +67,9 @@ Result<Sinks> OpenSinks(const CommandLine& commandLine, const MediaInput& input,
 // sinks.
 class Stages {
  public:
-  Stages(const CommandLine& commandLine, const MediaInput& input, const FrameReader& reader,
-         std::vector<FrameCleaner>& cleaners, Sinks& sinks, RunResult* result)
-      : inputName_(Printable(commandLine.input)),
+  Stages(const MediaInput& input, const FrameReader& reader, std::vector<FrameCleaner>& cleaners,
+         Sinks& sinks, RunResult* result)
+      : inputName_(input.name()),
         width_(input.decoder()->width),
         height_(input.decoder()->height),
         reader_(reader),
@@ -146,12 +152,12 @@ class Stages {
 
 // Reads, cleans and writes every frame of the run, on the reader's, the
 // workers' and the writer's threads.
-std::optional<Failure> RunStages(const CommandLine& commandLine, const MediaInput& input,
+std::optional<Failure> RunStages(const RunRequest& request, const MediaInput& input,
                                  FrameReader& reader, std::vector<FrameCleaner>& cleaners,
                                  Sinks& sinks, RunResult* result) {
-  Stages stages(commandLine, input, reader, cleaners, sinks, result);
+  Stages stages(input, reader, cleaners, sinks, result);
   const bool showProgress = !input.isPicture();
-  ProgressLine progress(stderr, IsPictureName(commandLine.output) ? 0 : reader.FrameCount());
+  ProgressLine progress(stderr, IsPictureName(request.output) ? 0 : reader.FrameCount());
   FrameSteps steps;
   steps.read = [&](FrameSlot& slot) { return reader.Read(slot); };
   steps.clean = [&](unsigned worker, FrameSlot& slot) { stages.Clean(worker, slot); };
@@ -160,9 +166,7 @@ std::optional<Failure> RunStages(const CommandLine& commandLine, const MediaInpu
     if (showProgress) progress.Update(result->frames);
     return true;
   };
-  // Without --jobs, only as many workers clean as keep up with the reading
-  // and the writing.
-  const WorkerUse use = commandLine.jobs == 0 ? WorkerUse::kAsNeeded : WorkerUse::kAll;
+  const WorkerUse use = request.workersAsNeeded ? WorkerUse::kAsNeeded : WorkerUse::kAll;
   unsigned workersUsed = 0;
   const bool wroteAll =
       RunInOrder(static_cast<unsigned>(cleaners.size()), steps, use, &workersUsed);
@@ -191,22 +195,24 @@ uint64_t BytesPerJob(int width, int height, bool sideBySide) {
   return 2 * slot + pixels * (12 + 1 + 8);
 }
 
-std::optional<Failure> CleanFile(const CommandLine& commandLine, MediaInput& input,
+std::optional<Failure> CleanFile(const RunRequest& request, MediaInput& input,
                                  std::vector<FrameCleaner>& cleaners, RunResult* result) {
-  if (auto failure = CheckPictureOutputs(commandLine, input)) return failure;
-  PendingOutput output(commandLine.output);
+  if (auto failure = CheckPictureOutputs(request, input)) return failure;
+  PendingOutput output(request.output);
   if (auto failure = output.Create()) return failure;
   std::unique_ptr<PendingOutput> sideBySide;
-  if (!commandLine.sideBySide.empty()) {
-    sideBySide = std::make_unique<PendingOutput>(commandLine.sideBySide);
+  if (!request.sideBySide.empty()) {
+    sideBySide = std::make_unique<PendingOutput>(request.sideBySide);
     if (auto failure = sideBySide->Create()) return failure;
   }
   const auto workers = static_cast<unsigned>(cleaners.size());
-  Result<Sinks> sinks = OpenSinks(commandLine, input, output, sideBySide.get(), workers, result);
+  const InputView view = ViewOf(input);
+  Result<Sinks> sinks = OpenSinks(request, view, output, sideBySide.get(), workers, result);
   if (!sinks) return sinks.failure();
 
-  FrameReader reader(commandLine, input, IsPictureName(commandLine.output));
-  if (auto failure = RunStages(commandLine, input, reader, cleaners, *sinks, result)) {
+  const bool pictureOut = IsPictureName(request.output);
+  FrameReader reader(input, request.span, request.output, pictureOut);
+  if (auto failure = RunStages(request, input, reader, cleaners, *sinks, result)) {
     return failure;
   }
   for (const std::unique_ptr<FrameSink>& sink : *sinks) {

@@ -7,21 +7,35 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "common/failure.h"
 #include "common/run_result.h"
 #include "input/media_input.h"
+#include "input/time_span.h"
+#include "output/encoder_choice.h"
 #include "run/frame_cleaner.h"
 
 namespace vasquil_cli {
+
+// What the run is told: the files it writes, what their encoders are asked
+// for, the part of the input it cleans, and how many of its workers clean.
+struct RunRequest {
+  std::string output;
+  std::string sideBySide;  // empty: none
+  EncoderRequest encoder;
+  SpanOptions span;
+  // Only as many workers clean as keep up with the reading and the writing
+  // (no --jobs given); else all of them.
+  bool workersAsNeeded = true;
+};
 
 // The memory one more worker keeps in flight for frames of this size.
 uint64_t BytesPerJob(int width, int height, bool sideBySide);
 
 // One cleaner per worker. On failure no output is left behind.
-std::optional<Failure> CleanFile(const CommandLine& commandLine, MediaInput& input,
+std::optional<Failure> CleanFile(const RunRequest& request, MediaInput& input,
                                  std::vector<FrameCleaner>& cleaners, RunResult* result);
 
 }  // namespace vasquil_cli

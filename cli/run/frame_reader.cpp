@@ -4,14 +4,15 @@
 
 namespace vasquil_cli {
 
-FrameReader::FrameReader(const CommandLine& commandLine, MediaInput& input, bool pictureOut)
+FrameReader::FrameReader(MediaInput& input, const SpanOptions& span, const std::string& outputName,
+                         bool pictureOut)
     : input_(input),
-      inputName_(Printable(commandLine.input)),
-      outputName_(Printable(commandLine.output)),
+      inputName_(input.name()),
+      outputName_(Printable(outputName)),
       pictureOut_(pictureOut),
       width_(input.decoder()->width),
       height_(input.decoder()->height),
-      span_(commandLine, input.format(), input.videoStream()),
+      span_(span, input.format(), input.videoStream()),
       partOnly_(span_.narrowed() && !input.isPicture()) {
   if (partOnly_ && span_.start() > 0) input_.SeekTo(span_.start());
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "common/failure.h"
 #include "input/media_input.h"
 #include "input/time_span.h"
@@ -17,9 +16,11 @@ namespace vasquil_cli {
 
 class FrameReader {
  public:
+  // The part `span` asks for, into the output named `outputName`;
   // `pictureOut`: the output is a picture, which takes one frame. Seeks to
-  // --start.
-  FrameReader(const CommandLine& commandLine, MediaInput& input, bool pictureOut);
+  // the part's start.
+  FrameReader(MediaInput& input, const SpanOptions& span, const std::string& outputName,
+              bool pictureOut);
 
   // Fills the slot with the next frame; false at the end, or with failure().
   bool Read(FrameSlot& slot);

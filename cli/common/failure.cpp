@@ -1,4 +1,4 @@
-#include "output/frame_sink.h"
+#include "common/failure.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

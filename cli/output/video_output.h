@@ -1,16 +1,17 @@
-// Cleaned frames encoded with libavcodec into the output: a video container
-// that also takes every other stream of the input as it is, or a picture.
+// Cleaned frames encoded with libavcodec into a video container that also
+// takes every other stream of the input as it is.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/av_packet.h"
 #include "common/failure.h"
+#include "frames/av_frame.h"
 #include "frames/frame_pool.h"
-#include "frames/pixel_formats.h"
-#include "input/media_input.h"
 #include "output/encoder_choice.h"
+#include "output/input_view.h"
 
 namespace vasquil_cli {
 
@@ -25,7 +26,7 @@ class VideoOutput {
   // rotation is not carried over unless `keepRotation`.
   static Result<std::unique_ptr<VideoOutput>> Open(const std::string& target,
                                                    const std::string& temporary,
-                                                   const MediaInput& input, int width,
+                                                   const InputView& input, int width,
                                                    const EncoderRequest& request, int height = 0,
                                                    bool keepRotation = true);
   ~VideoOutput();
@@ -54,15 +55,15 @@ class VideoOutput {
  private:
   VideoOutput() = default;
   std::optional<Failure> OpenContainer(const std::string& target, const std::string& temporary);
-  std::optional<Failure> OpenEncoder(const MediaInput& input, int width,
+  std::optional<Failure> OpenEncoder(const InputView& input, int width,
                                      const EncoderRequest& request);
-  Result<const AVCodec*> ChooseEncoder(const MediaInput& input,
+  Result<const AVCodec*> ChooseEncoder(const InputView& input,
                                        const EncoderRequest& request) const;
-  Result<int> TryEncoder(const AVCodec* codec, const MediaInput& input, int width,
+  Result<int> TryEncoder(const AVCodec* codec, const InputView& input, int width,
                          const EncoderRequest& request, AVRational timeBase);
-  std::optional<Failure> AddVideoStream(const MediaInput& input);
-  std::optional<Failure> AddOtherStreams(const MediaInput& input);
-  std::optional<Failure> StartFile(const std::string& temporary, const MediaInput& input);
+  std::optional<Failure> AddVideoStream(const InputView& input);
+  std::optional<Failure> AddOtherStreams(const InputView& input);
+  std::optional<Failure> StartFile(const std::string& temporary, const InputView& input);
   std::optional<Failure> WritePacket(const AVPacket* packet);
   std::optional<Failure> Encode(AVFrame* frame);
   Failure Fail(const std::string& what, int code) const;
@@ -87,27 +88,5 @@ class VideoOutput {
   bool keepRotation_ = true;
   std::vector<std::string> notices_;
 };
-
-// What a picture is written from.
-struct PictureSource {
-  // The input's frame, whose samples are written where the module kept a
-  // pixel; null to write `rows` alone (side by side).
-  const AVFrame* decoded = nullptr;
-  AVPixelFormat format = AV_PIX_FMT_NONE;  // the input's
-  vasquil_frames::ColourTags tags;         // the input's
-  const uint8_t* rows = nullptr;           // cleaned, top first, marked as the module left them
-  ptrdiff_t stride = 0;
-  int width = 0;
-  int height = 0;
-  int64_t blended = 0;
-  bool alphaUsed = false;  // some pixel is not opaque
-};
-
-// One cleaned picture in the format `target`'s extension names (one of
-// PictureFormats(); JPEG at high quality), written to `path`, in the input's
-// pixel format where the encoder takes it. Every write is checked.
-// `alphaDropped` tells whether the format lost the picture's transparency.
-std::optional<Failure> WritePicture(const std::string& path, const std::string& target,
-                                    const PictureSource& picture, bool* alphaDropped);
 
 }  // namespace vasquil_cli

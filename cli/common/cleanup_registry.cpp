@@ -1,6 +1,5 @@
-#include "common/signal_cleanup.h"
+#include "common/cleanup_registry.h"
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +12,7 @@
 namespace vasquil_cli {
 namespace {
 
-// Fixed storage: the handler may only read memory and call unlink().
+// Fixed storage: a handler may only read memory and call unlink().
 constexpr int kSlots = 8;
 constexpr size_t kPathBytes = 4096;
 char paths[kSlots][kPathBytes];
@@ -26,66 +25,7 @@ constexpr int kChildSlots = 1024;  // the most jobs
 std::atomic<int> children[kChildSlots];
 static_assert(std::atomic<int>::is_always_lock_free);
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGABRT};
-
-void Say(const char* text, size_t bytes) {
-  while (bytes > 0) {
-    const ssize_t wrote = write(STDERR_FILENO, text, bytes);
-    if (wrote <= 0) return;
-    text += wrote;
-    bytes -= size_t(wrote);
-  }
-}
-
-void SayConstant(const char* text) {
-  Say(text, std::strlen(text));
-}
-
-void RemoveAndExit(int signal) {
-  // The children remove their own temporary files; the program ends after them.
-  for (int i = 0; i < kChildSlots; ++i) {
-    const int pid = children[i].load(std::memory_order_acquire);
-    if (pid > 0) kill(pid, signal);
-  }
-  for (int i = 0; i < kChildSlots; ++i) {
-    const int pid = children[i].load(std::memory_order_acquire);
-    while (pid > 0 && waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
-  for (int i = 0; i < kSlots; ++i) {
-    if (inUse[i].load(std::memory_order_acquire)) unlink(paths[i]);
-  }
-  switch (signal) {
-    case SIGINT:
-      SayConstant("vasquil: stopped by SIGINT; no output written\n");
-      break;
-    case SIGTERM:
-      SayConstant("vasquil: stopped by SIGTERM; no output written\n");
-      break;
-    case SIGHUP:
-      SayConstant("vasquil: stopped by SIGHUP; no output written\n");
-      break;
-    default:
-      if (const size_t bytes = abortLineBytes.load(std::memory_order_acquire); bytes > 0) {
-        Say(abortLine, bytes);
-      } else {
-        SayConstant("vasquil: stopped by a failed internal check; no output written\n");
-      }
-  }
-  _exit(128 + signal);
-}
-
 }  // namespace
-
-void InstallSignalCleanup() {
-  struct sigaction action {};
-  action.sa_handler = RemoveAndExit;
-  sigemptyset(&action.sa_mask);
-  for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
-  for (int signal : kSignals) sigaction(signal, &action, nullptr);
-  // A closed pipe on standard output comes back as a failed write.
-  std::signal(SIGPIPE, SIG_IGN);
-}
 
 void SetAbortLine(const std::string& line) {
   abortLineBytes.store(0, std::memory_order_release);
@@ -129,6 +69,37 @@ void ForgetChild(int slot) {
 
 void ForgetAllChildren() {
   for (std::atomic<int>& child : children) child.store(0, std::memory_order_release);
+}
+
+void StopChildren(int signal) {
+  for (int i = 0; i < kChildSlots; ++i) {
+    const int pid = children[i].load(std::memory_order_acquire);
+    if (pid > 0) kill(pid, signal);
+  }
+  for (int i = 0; i < kChildSlots; ++i) {
+    const int pid = children[i].load(std::memory_order_acquire);
+    while (pid > 0 && waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+void RemoveTemporaries() {
+  for (int i = 0; i < kSlots; ++i) {
+    if (inUse[i].load(std::memory_order_acquire)) unlink(paths[i]);
+  }
+}
+
+bool SayAbortLine() {
+  size_t bytes = abortLineBytes.load(std::memory_order_acquire);
+  const char* text = abortLine;
+  if (bytes == 0) return false;
+  while (bytes > 0) {
+    const ssize_t wrote = write(STDERR_FILENO, text, bytes);
+    if (wrote <= 0) break;
+    text += wrote;
+    bytes -= size_t(wrote);
+  }
+  return true;
 }
 
 }  // namespace vasquil_cli

@@ -1,41 +1,16 @@
-#include "output/media_output.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "output/video_output.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "common/library_log.h"
 #include "common/printable_text.h"
-#include "frames/kept_pixels.h"
 #include "frames/pixel_conversion.h"
+#include "frames/pixel_formats.h"
 #include "output/output_names.h"
-#include "output/picture_formats.h"
 #include "output/stream_copy.h"
 
-extern "C" {
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
-}
-
 namespace vasquil_cli {
-namespace {
-
-// The container as users call it: the name's extension, "MP4" for out.mp4.
-std::string ContainerLabel(const std::string& target) {
-  std::string extension = std::filesystem::path(target).extension().string();
-  if (!extension.empty()) extension.erase(0, 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return Printable(extension.empty() ? "this container" : extension);
-}
-
-}  // namespace
-
 VideoOutput::~VideoOutput() {
   if (format_ != nullptr) {
     if (format_->pb != nullptr) avio_closep(&format_->pb);
@@ -54,7 +29,7 @@ Failure VideoOutput::Fail(const std::string& what, int code) const {
 
 Result<std::unique_ptr<VideoOutput>> VideoOutput::Open(const std::string& target,
                                                        const std::string& temporary,
-                                                       const MediaInput& input, int width,
+                                                       const InputView& input, int width,
                                                        const EncoderRequest& request, int height,
                                                        bool keepRotation) {
   std::unique_ptr<VideoOutput> output(new VideoOutput);
@@ -86,22 +61,22 @@ std::optional<Failure> VideoOutput::OpenContainer(const std::string& target,
 // A fresh encoder for the input's frames in the given time base: 0 or the
 // encoder's error, or ENOMEM with no encoder at all; a failure for options
 // it does not have.
-Result<int> VideoOutput::TryEncoder(const AVCodec* codec, const MediaInput& input, int width,
+Result<int> VideoOutput::TryEncoder(const AVCodec* codec, const InputView& input, int width,
                                     const EncoderRequest& request, AVRational timeBase) {
   avcodec_free_context(&encoder_);
   AVCodecContext* encoder = encoder_ = avcodec_alloc_context3(codec);
   if (encoder == nullptr) return AVERROR(ENOMEM);
-  const AVCodecContext* decoder = input.decoder();
+  const AVCodecContext* decoder = input.decoder;
   AVStream* source = const_cast<AVStream*>(input.videoStream());
   encoder->width = width;
   encoder->height = height_ > 0 ? height_ : decoder->height;
   encoder->pix_fmt = vasquil_frames::ChoosePixelFormat(codec, decoder->pix_fmt,
                                                        vasquil_frames::HasAlpha(decoder->pix_fmt));
-  encoder->sample_aspect_ratio = av_guess_sample_aspect_ratio(input.format(), source, nullptr);
+  encoder->sample_aspect_ratio = av_guess_sample_aspect_ratio(const_cast<AVFormatContext*>(input.format), source, nullptr);
   vasquil_frames::OutputColourTags(vasquil_frames::ColourTags::Of(decoder), decoder->pix_fmt,
                                    encoder->pix_fmt)
       .ApplyTo(encoder);
-  const AVRational frameRate = av_guess_frame_rate(input.format(), source, nullptr);
+  const AVRational frameRate = av_guess_frame_rate(const_cast<AVFormatContext*>(input.format), source, nullptr);
   if (frameRate.num > 0 && frameRate.den > 0) encoder->framerate = frameRate;
   encoder->time_base = timeBase;
   if (format_->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -117,7 +92,7 @@ Result<int> VideoOutput::TryEncoder(const AVCodec* codec, const MediaInput& inpu
 }
 
 // The encoder chosen for the container, and whether it can go in it.
-Result<const AVCodec*> VideoOutput::ChooseEncoder(const MediaInput& input,
+Result<const AVCodec*> VideoOutput::ChooseEncoder(const InputView& input,
                                                   const EncoderRequest& request) const {
   const AVOutputFormat* format = format_->oformat;
   Result<const AVCodec*> codec =
@@ -133,13 +108,13 @@ Result<const AVCodec*> VideoOutput::ChooseEncoder(const MediaInput& input,
   return codec;
 }
 
-std::optional<Failure> VideoOutput::OpenEncoder(const MediaInput& input, int width,
+std::optional<Failure> VideoOutput::OpenEncoder(const InputView& input, int width,
                                                 const EncoderRequest& request) {
   const Result<const AVCodec*> chosen = ChooseEncoder(input, request);
   if (!chosen) return chosen.failure();
   const AVCodec* codec = *chosen;
   AVStream* source = const_cast<AVStream*>(input.videoStream());
-  const AVRational frameRate = av_guess_frame_rate(input.format(), source, nullptr);
+  const AVRational frameRate = av_guess_frame_rate(const_cast<AVFormatContext*>(input.format), source, nullptr);
   const bool knownRate = frameRate.num > 0 && frameRate.den > 0;
   inputTimeBase_ = source->time_base;
   // AVI numbers its frames rather than timing them: in the input's finer
@@ -161,7 +136,7 @@ std::optional<Failure> VideoOutput::OpenEncoder(const MediaInput& input, int wid
                     (request.options.empty() ? "" : " or its options"),
                 *result);
   }
-  dropsAlpha_ = vasquil_frames::HasAlpha(input.decoder()->pix_fmt) &&
+  dropsAlpha_ = vasquil_frames::HasAlpha(input.decoder->pix_fmt) &&
                 !vasquil_frames::HasAlpha(encoder_->pix_fmt);
   frameStep_ = knownRate
                    ? std::max<int64_t>(1, av_rescale_q(1, av_inv_q(frameRate), encoder_->time_base))
@@ -169,7 +144,7 @@ std::optional<Failure> VideoOutput::OpenEncoder(const MediaInput& input, int wid
   return std::nullopt;
 }
 
-std::optional<Failure> VideoOutput::AddVideoStream(const MediaInput& input) {
+std::optional<Failure> VideoOutput::AddVideoStream(const InputView& input) {
   const AVStream* source = input.videoStream();
   AVStream* video = avformat_new_stream(format_, nullptr);
   if (video == nullptr || avcodec_parameters_from_context(video->codecpar, encoder_) < 0) {
@@ -187,13 +162,13 @@ std::optional<Failure> VideoOutput::AddVideoStream(const MediaInput& input) {
   return std::nullopt;
 }
 
-std::optional<Failure> VideoOutput::AddOtherStreams(const MediaInput& input) {
-  const AVFormatContext* from = input.format();
+std::optional<Failure> VideoOutput::AddOtherStreams(const InputView& input) {
+  const AVFormatContext* from = input.format;
   streamMap_.assign(from->nb_streams, -1);
   inputTimeBases_.resize(from->nb_streams);
-  streamMap_[input.videoIndex()] = videoStream_->index;
+  streamMap_[input.videoIndex] = videoStream_->index;
   for (unsigned i = 0; i < from->nb_streams; ++i) inputTimeBases_[i] = from->streams[i]->time_base;
-  if (auto failure = AddCopiedStreams(from, input.videoIndex(), format_, name_, container_,
+  if (auto failure = AddCopiedStreams(from, input.videoIndex, format_, name_, container_,
                                       &streamMap_, &notices_)) {
     return failure;
   }
@@ -202,7 +177,7 @@ std::optional<Failure> VideoOutput::AddOtherStreams(const MediaInput& input) {
 }
 
 std::optional<Failure> VideoOutput::StartFile(const std::string& temporary,
-                                              const MediaInput& input) {
+                                              const InputView& input) {
   AVDictionary* ioOptions = nullptr;
   av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
   int result =
@@ -212,7 +187,7 @@ std::optional<Failure> VideoOutput::StartFile(const std::string& temporary,
   result = avformat_write_header(format_, nullptr);
   if (result >= 0) return std::nullopt;
   // The muxer's words name the codec it refuses; say which stream that is.
-  std::string refused = RefusedStreamText(input.format(), input.videoIndex(), streamMap_,
+  std::string refused = RefusedStreamText(input.format, input.videoIndex, streamMap_,
                                           LastWritingError(), name_, container_);
   if (!refused.empty()) return Failed(std::move(refused));
   return Fail("cannot start the " + container_ + " file", result);
@@ -294,134 +269,6 @@ std::optional<Failure> VideoOutput::Finish(const std::vector<Packet>& tail) {
   result = avio_closep(&format_->pb);
   if (result < 0) return Fail("cannot write", result);
   return std::nullopt;
-}
-
-namespace {
-
-const AVCodec* PictureEncoder(const PictureFormat* format) {
-  if (format == nullptr) return nullptr;
-  return format->encoderName != nullptr ? avcodec_find_encoder_by_name(format->encoderName)
-                                        : avcodec_find_encoder(format->codec);
-}
-
-AVPixelFormat PicturePixelFormat(const AVCodec* codec, const PictureSource& picture) {
-  if (codec->id != AV_CODEC_ID_MJPEG) {
-    return vasquil_frames::ChoosePixelFormat(codec, picture.format, picture.alphaUsed);
-  }
-  const bool jpegFormat = picture.format == AV_PIX_FMT_YUVJ420P ||
-                          picture.format == AV_PIX_FMT_YUVJ422P ||
-                          picture.format == AV_PIX_FMT_YUVJ444P;
-  return jpegFormat ? picture.format : AV_PIX_FMT_YUVJ444P;
-}
-
-// Writes all `size` bytes to `file`; 0, or the system's reason it could not.
-int WriteAll(int file, const uint8_t* data, size_t size) {
-  for (size_t done = 0; done < size;) {
-    const ssize_t wrote = write(file, data + done, size - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return wrote < 0 ? errno : ENOSPC;
-    done += static_cast<size_t>(wrote);
-  }
-  return 0;
-}
-
-// Encodes the one frame into `path`, each packet written as the encoder
-// gives it; the first write that fails ends the picture with the system's
-// reason.
-std::optional<Failure> EncodeToFile(AVCodecContext* context, AVFrame* frame,
-                                    const std::string& path, const std::string& name) {
-  Packet packet(av_packet_alloc());
-  if (!packet) return OutOfMemory(name);
-  const int file = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (file < 0) return Failed(name + ": cannot write (" + std::strerror(errno) + ")");
-  int result = 0;
-  int writeFailure = 0;
-  size_t written = 0;
-  for (AVFrame* send : {frame, static_cast<AVFrame*>(nullptr)}) {
-    result = avcodec_send_frame(context, send);
-    if (result < 0) break;
-    while (writeFailure == 0 && (result = avcodec_receive_packet(context, packet.get())) == 0) {
-      writeFailure = WriteAll(file, packet->data, size_t(packet->size));
-      written += size_t(packet->size);
-      av_packet_unref(packet.get());
-    }
-    if (writeFailure != 0) break;
-    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) break;
-    result = 0;
-  }
-  if (writeFailure == 0 && (result < 0 || written == 0)) {
-    close(file);
-    return Failed(name + ": the " + context->codec->name + " encoder failed (" +
-                  AvErrorText(result) + ")");
-  }
-  // Some file systems report a full disk only when the data reaches it.
-  if (writeFailure == 0 && fsync(file) != 0 && errno != EINVAL) writeFailure = errno;
-  if (close(file) != 0 && writeFailure == 0) writeFailure = errno;
-  if (writeFailure != 0)
-    return Failed(name + ": cannot write (" + std::strerror(writeFailure) + ")");
-  return std::nullopt;
-}
-
-// The encoder for the picture, opened at its size, pixel format and tags.
-Result<std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)>> OpenPictureEncoder(
-    const std::string& target, const PictureSource& picture) {
-  const std::string name = Printable(target);
-  const PictureFormat* format = PictureFormatOf(target);
-  const AVCodec* codec = PictureEncoder(format);
-  if (codec == nullptr) {
-    return Failed(name + ": no encoder for " + ContainerLabel(target) + " pictures here");
-  }
-  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> encoder(
-      avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
-  if (!encoder) return OutOfMemory(name);
-  AVCodecContext* context = encoder.get();
-  context->width = picture.width;
-  context->height = picture.height;
-  context->time_base = AVRational{1, 25};
-  context->pix_fmt = PicturePixelFormat(codec, picture);
-  vasquil_frames::OutputColourTags(picture.tags, picture.format, context->pix_fmt).ApplyTo(context);
-  if (codec->id == AV_CODEC_ID_MJPEG) {
-    // Quality scale 2 of 31: close to the best the format gives.
-    context->flags |= AV_CODEC_FLAG_QSCALE;
-    context->global_quality = FF_QP2LAMBDA * 2;
-  }
-  if (format->codec == AV_CODEC_ID_WEBP) av_opt_set_int(context->priv_data, "lossless", 1, 0);
-  const int result = avcodec_open2(context, codec, nullptr);
-  if (result < 0) {
-    return Failed(name + ": the " + codec->name + " encoder refuses the picture (" +
-                  AvErrorText(result) + ")");
-  }
-  return encoder;
-}
-
-}  // namespace
-
-std::optional<Failure> WritePicture(const std::string& path, const std::string& target,
-                                    const PictureSource& picture, bool* alphaDropped) {
-  const std::string name = Printable(target);
-  auto encoder = OpenPictureEncoder(target, picture);
-  if (!encoder) return encoder.failure();
-  AVCodecContext* context = encoder->get();
-  vasquil_frames::Frame frame(av_frame_alloc());
-  if (!frame) return OutOfMemory(name);
-  frame->format = context->pix_fmt;
-  frame->width = picture.width;
-  frame->height = picture.height;
-  vasquil_frames::ColourTags::Of(context).ApplyTo(frame.get());
-  frame->pts = 0;
-  frame->quality = context->global_quality;
-  if (av_frame_get_buffer(frame.get(), 0) < 0) return OutOfMemory(name);
-  const bool filled =
-      picture.decoded != nullptr
-          ? vasquil_frames::KeptPixelWriter().Fill(picture.decoded, picture.rows, picture.stride,
-                                                   picture.blended, !picture.alphaUsed, frame.get())
-          : vasquil_frames::PixelConverter().FromBgra(picture.rows, picture.stride, frame.get());
-  if (!filled) {
-    return Failed(name + ": cannot convert the picture to " +
-                  av_get_pix_fmt_name(context->pix_fmt));
-  }
-  *alphaDropped = picture.alphaUsed && !vasquil_frames::HasAlpha(context->pix_fmt);
-  return EncodeToFile(context, frame.get(), path, name);
 }
 
 }  // namespace vasquil_cli

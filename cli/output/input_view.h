@@ -1,0 +1,26 @@
+// What the outputs are told of the input they are written from: its
+// container with every stream they copy, the video stream that is cleaned,
+// what its decoder says of its frames, and its name. The outputs only read
+// it; the reading stage owns what it points to.
+#pragma once
+
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace vasquil_cli {
+
+struct InputView {
+  std::string path;  // as the user gave it
+  const AVFormatContext* format = nullptr;
+  int videoIndex = -1;
+  const AVCodecContext* decoder = nullptr;  // opened: its size and pixel format are the frames'
+  bool isPicture = false;                   // a file of an image format
+
+  const AVStream* videoStream() const { return format->streams[videoIndex]; }
+};
+
+}  // namespace vasquil_cli
