@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix, checks that every file lies where
-# the install rules promise, and runs the installed tool.
+# the install rules promise and that the installed README's links lead to
+# files of the prefix, and runs the installed tool.
 # usage: check-install.sh BUILD_DIR PREFIX HAS_FREI0R(0 or 1) VERSION
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,6 +32,7 @@ done
 [ -x "$prefix/bin/vasquil" ] || { echo "not executable: $prefix/bin/vasquil" >&2; status=1; }
 grep -q "Vasquil $version" "$prefix/share/man/man1/vasquil.1" ||
   { echo "$prefix/share/man/man1/vasquil.1 does not name version $version" >&2; status=1; }
+/usr/bin/python3 "$here/check_doc_links.py" "$prefix/share/doc/vasquil/README.md" "$prefix" || status=1
 [ $status -eq 0 ] || exit 1
 echo "installed: ${expected[*]}"
 

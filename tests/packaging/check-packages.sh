@@ -3,7 +3,7 @@
 # none of its hardening, stripping or maintainer-script tags (informational
 # ones included), has no maintainer scripts and leaves nothing once removed,
 # and its tool, unpacked with dpkg-deb, cleans a picture as the build tree's
-# does;
+# does, and its README's links lead to files of the package;
 # the zip holds exactly its four files, and each .vdf in it loads under Wine
 # through our host with the build's version in its version block.
 # usage: check-packages.sh PACKAGE_DIR   (run from the source folder)
@@ -74,6 +74,8 @@ fi
 for file in "${expected[@]}"; do
   [ -f "$tree/$file" ] || fail "$deb: has no $file"
 done
+/usr/bin/python3 "$here/check_doc_links.py" "$tree/usr/share/doc/vasquil/README.md" "$tree" ||
+  fail "$deb: the README links to files the package does not hold"
 warnings=$(man --warnings -l "$tree/usr/share/man/man1/vasquil.1.gz" 2>&1 >/dev/null) || true
 [ -z "$warnings" ] || fail "$deb: manual page warns: $warnings"
 "$here/check-tool-tree.sh" "$tree/usr" build/native/vasquil "$packages/deb-work" "$version"
