@@ -5,13 +5,24 @@
 # Kdenlive's own category of denoisers, and Shotcut's filter controls.
 #
 #   install-user.sh PLUGIN_SO [SHOTCUT_FOLDER]
+#   install-user.sh --before-build     (only the check that it may run)
 #
 # Shotcut reads filter controls only from share/shotcut/qml/filters beside its
 # own program, so they go into the folder of the Shotcut found on PATH (or
 # SHOTCUT_FOLDER, the folder with bin/ and share/ of an unpacked Shotcut);
 # where that folder is not the user's to write, the script says which command
-# does it.
+# does it. A file that a package owns is never written over: it is the
+# package manager's. Run as root, the script installs nothing: root's own
+# home is nobody's editor, and the system's folders are the package's.
 set -euo pipefail
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "make install-user installs for the user who runs it and not as root: run it as yourself, or for every user install the Debian package (make package, then sudo apt install ./build/package/vasquil_*_amd64.deb)" >&2
+  exit 1
+fi
+if [ "${1:-}" = --before-build ]; then
+  exit 0
+fi
 
 plugin=$1
 shotcut_folder=${2:-}
@@ -19,11 +30,34 @@ here=$(cd "$(dirname "$0")" && pwd)
 data_home=${XDG_DATA_HOME:-$HOME/.local/share}
 kdenlive=$data_home/kdenlive
 
-install -D -m 644 "$plugin" "$HOME/.frei0r-1/lib/vasquil.so"
-echo "installed $HOME/.frei0r-1/lib/vasquil.so"
+# The package that owns FILE (as named or as its links lead), or nothing;
+# with no dpkg, no file is a package's.
+package_of() {
+  command -v dpkg-query >/dev/null || return 0
+  local path
+  for path in "$1" "$(realpath -m "$1")"; do
+    # An absolute path is matched whole, once its wildcards are escaped.
+    path=$(sed 's/[][*?\\]/\\&/g' <<<"$path")
+    if dpkg-query -S "$path" 2>/dev/null | sed -n '1s/: .*//p' | grep .; then
+      return 0
+    fi
+  done
+}
 
-install -D -m 644 "$here/frei0r_vasquil.xml" "$kdenlive/effects/frei0r_vasquil.xml"
-echo "installed $kdenlive/effects/frei0r_vasquil.xml"
+# Installs SOURCE as DESTINATION, unless a package owns DESTINATION.
+place() {
+  local owner
+  owner=$(package_of "$2")
+  if [ -n "$owner" ]; then
+    echo "left $2 as it is: it belongs to the package $owner"
+    return 0
+  fi
+  install -D -m 644 "$1" "$2"
+  echo "installed $2"
+}
+
+place "$plugin" "$HOME/.frei0r-1/lib/vasquil.so"
+place "$here/frei0r_vasquil.xml" "$kdenlive/effects/frei0r_vasquil.xml"
 
 # Kdenlive takes its categories from the first kdenliveeffectscategory.rc it
 # finds, the user's before the system's: the user's file starts as a copy of
@@ -42,7 +76,10 @@ if [ ! -f "$categories" ]; then
     cp "$shipped" "$categories"
   fi
 fi
-if [ -f "$categories" ]; then
+categories_owner=$(package_of "$categories")
+if [ -n "$categories_owner" ]; then
+  echo "left $categories as it is: it belongs to the package $categories_owner"
+elif [ -f "$categories" ]; then
   python3 - "$categories" <<'PYTHON'
 import re
 import sys
@@ -75,7 +112,13 @@ if [ -z "$shotcut_folder" ]; then
   exit 0
 fi
 filters=$shotcut_folder/share/shotcut/qml/filters
-if [ -w "$filters" ]; then
+shotcut_owner=""
+for file in meta.qml ui.qml; do
+  [ -n "$shotcut_owner" ] || shotcut_owner=$(package_of "$filters/vasquil/$file")
+done
+if [ -n "$shotcut_owner" ]; then
+  echo "left $filters/vasquil as it is: Shotcut's controls there belong to the package $shotcut_owner"
+elif [ -w "$filters" ]; then
   install -D -m 644 -t "$filters/vasquil" "$here/shotcut/vasquil/meta.qml" \
     "$here/shotcut/vasquil/ui.qml"
   echo "installed $filters/vasquil"
