@@ -1,9 +1,11 @@
 #include "app/batch_run.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -46,17 +48,44 @@ std::optional<Failure> PrepareFolder(const std::string& folder) {
   return std::nullopt;
 }
 
-// Runs the file in a child process; its pid, or -1 when none could start.
-pid_t StartRun(const BatchFile& file, const CleanOneFile& cleanOne) {
+// Runs the file in a child process, which hands its count of blended
+// pixels back through a pipe (`*countFrom`, its reading end); the pid, or -1
+// when none could start.
+pid_t StartRun(const BatchFile& file, const CleanOneFile& cleanOne, int* countFrom) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     ForgetAllChildren();
-    const int status = cleanOne(file.commandLine);
+    close(ends[0]);
+    BlendedCount count;
+    const int status = cleanOne(file.commandLine, &count);
     std::fflush(nullptr);
+    // Far below the pipe's buffer: the write neither blocks nor splits.
+    if (status == 0 && write(ends[1], &count, sizeof count) != sizeof count) _exit(1);
     _exit(status);
   }
+  close(ends[1]);
+  if (pid < 0) {
+    close(ends[0]);
+    return pid;
+  }
+  *countFrom = ends[0];
   return pid;
+}
+
+// What the run at `countFrom` counted, once it has ended; nothing when it
+// wrote nothing.
+std::optional<BlendedCount> ReadCount(int countFrom) {
+  BlendedCount count;
+  ssize_t got = 0;
+  do {
+    got = read(countFrom, &count, sizeof count);
+  } while (got < 0 && errno == EINTR);
+  close(countFrom);
+  if (got != static_cast<ssize_t>(sizeof count)) return std::nullopt;
+  return count;
 }
 
 }  // namespace
@@ -162,13 +191,14 @@ class BatchRuns {
   // Starts `file` once `atOnce` runs or the budget leave room for it.
   void Start(const BatchFile& file, unsigned atOnce) {
     while (!MayStartBeside(running_.size(), atOnce, file.bytes, inFlight_, budget_)) WaitOne();
-    const pid_t pid = StartRun(file, cleanOne_);
+    int countFrom = -1;
+    const pid_t pid = StartRun(file, cleanOne_, &countFrom);
     if (pid < 0) {
       Say(Printable(file.commandLine.input) + ": cannot start its run");
       ++failed_;
       return;
     }
-    running_[pid] = Running{&file, RegisterChild(pid)};
+    running_[pid] = Running{&file, RegisterChild(pid), countFrom};
     inFlight_ += file.bytes;
   }
 
@@ -176,11 +206,15 @@ class BatchRuns {
     while (!running_.empty()) WaitOne();
   }
   int failed() const { return failed_; }
+  // The files cleaned, and of them those with little blended.
+  int cleaned() const { return cleaned_; }
+  int blendedLittle() const { return blendedLittle_; }
 
  private:
   struct Running {
     const BatchFile* file;
     int signalSlot;
+    int countFrom;  // the pipe its count comes through
   };
 
   // Waits for one run to end and says how it went.
@@ -192,8 +226,13 @@ class BatchRuns {
     ForgetChild(found->second.signalSlot);
     inFlight_ -= found->second.file->bytes;
     const CommandLine& done = found->second.file->commandLine;
+    const std::optional<BlendedCount> count = ReadCount(found->second.countFrom);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-      Say(Printable(done.input) + " -> " + Printable(done.output));
+      std::string line = Printable(done.input) + " -> " + Printable(done.output);
+      if (count && count->pixels > 0) line += ": " + BlendedShareText(*count);
+      Say(line);
+      ++cleaned_;
+      if (count && BlendedLittle(*count)) ++blendedLittle_;
     } else {
       if (!WIFEXITED(status)) Say(Printable(done.input) + ": the run ended abnormally");
       ++failed_;
@@ -206,11 +245,14 @@ class BatchRuns {
   uint64_t inFlight_ = 0;
   std::map<pid_t, Running> running_;
   int failed_ = 0;
+  int cleaned_ = 0;
+  int blendedLittle_ = 0;
 };
 
 }  // namespace
 
-int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
+int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne,
+             const std::string& littleBlendedHint) {
   const std::string folder =
       commandLine.outputDir.empty() ? commandLine.output : commandLine.outputDir;
   if (!commandLine.sideBySide.empty()) {
@@ -252,6 +294,10 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne) {
       runs.Start(file, pictures ? atOnce : 1u);
     }
     runs.WaitAll();
+  }
+  if (runs.blendedLittle() > 0 && !littleBlendedHint.empty()) {
+    Say(std::to_string(runs.blendedLittle()) + " of " + std::to_string(runs.cleaned()) +
+        (runs.cleaned() == 1 ? " file" : " files") + " under 1 % blended; " + littleBlendedHint);
   }
   return failed + runs.failed() > 0 ? kFailed : 0;
 }

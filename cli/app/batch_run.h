@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/blend_feedback.h"
 #include "app/command_line.h"
 
 namespace vasquil_cli {
@@ -35,12 +36,16 @@ std::string BatchOutputName(const std::string& input, const std::string& folder,
 bool MayStartBeside(size_t running, unsigned atOnce, uint64_t bytes, uint64_t inFlight,
                     uint64_t budget);
 
-// Cleans one input into one output (both in the command line given) and
-// returns its exit status; called in a process of its own for every file.
-using CleanOneFile = std::function<int(const CommandLine&)>;
+// Cleans one input into one output (both in the command line given),
+// counts the pixels it blended and returns its exit status; called in a
+// process of its own for every file.
+using CleanOneFile = std::function<int(const CommandLine&, BlendedCount*)>;
 
 // Returns 0 when every file was cleaned, 1 when any failed, 2 when the
-// command line does not suit a batch.
-int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne);
+// command line does not suit a batch. Each file's line gives its share of
+// pixels blended; where some blended little, one line at the end adds
+// `littleBlendedHint` (when not empty).
+int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne,
+             const std::string& littleBlendedHint);
 
 }  // namespace vasquil_cli

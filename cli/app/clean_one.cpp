@@ -7,20 +7,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/blend_feedback.h"
 #include "app/job_count.h"
 #include "app/output_checks.h"
 #include "app/tool_lines.h"
 #include "common/library_log.h"
 #include "common/printable_text.h"
 #include "frames/pixel_conversion.h"
+#include "settings/threshold_conversion.h"
 
 namespace vasquil_cli {
 namespace {
 
 // What a run that succeeded says: what the output left out, and on a
-// terminal outside a batch the share of pixels blended.
+// terminal outside a batch the share of pixels blended, with `hint` where
+// that is little.
 void SayDone(const CommandLine& commandLine, const MediaInput& input, const RunResult& result,
-             bool inBatch) {
+             bool inBatch, const std::string& hint) {
   for (const std::string& notice : result.notices) Say(notice);
   if (vasquil_frames::IsDeeperThanEightBits(input.decoder()->pix_fmt)) {
     Say(Printable(commandLine.input) +
@@ -31,13 +34,19 @@ void SayDone(const CommandLine& commandLine, const MediaInput& input, const RunR
     const std::string lost = input.LossReport();
     if (!lost.empty()) Say(lost);
   }
+  const BlendedCount count{result.blended, result.pixels};
   if (!inBatch && isatty(STDERR_FILENO) && result.pixels > 0) {
-    std::fprintf(stderr, "%s: %.1f %% of pixels blended\n", Printable(commandLine.output).c_str(),
-                 100.0 * static_cast<double>(result.blended) / static_cast<double>(result.pixels));
+    std::string line = Printable(commandLine.output) + ": " + BlendedShareText(count);
+    if (BlendedLittle(count) && !hint.empty()) line += "; " + hint;
+    std::fprintf(stderr, "%s\n", line.c_str());
   }
 }
 
 }  // namespace
+
+std::string LittleBlendedHint(const vhost::FilterInstance& instance) {
+  return ThresholdHint(vasquil::ThousandthsFromThreshold(instance.settings().threshold));
+}
 
 RunRequest RunRequestOf(const CommandLine& commandLine) {
   RunRequest request;
@@ -86,7 +95,9 @@ std::vector<FrameCleaner> MakeCleaners(
 }
 
 int CleanOne(const CommandLine& commandLine, vhost::LoadedModule& module,
-             std::unique_ptr<vhost::FilterInstance> configured, bool inBatch) {
+             std::unique_ptr<vhost::FilterInstance> configured, BlendedCount* batchCount) {
+  const bool inBatch = batchCount != nullptr;
+  const std::string hint = LittleBlendedHint(*configured);
   std::vector<std::unique_ptr<vhost::FilterInstance>> instances;
   instances.push_back(std::move(configured));
   // A batch's output names come from its inputs: an input that is no
@@ -110,7 +121,8 @@ int CleanOne(const CommandLine& commandLine, vhost::LoadedModule& module,
   if (auto failure = CleanFile(RunRequestOf(commandLine), **input, cleaners, &result)) {
     return Fail(*failure);
   }
-  SayDone(commandLine, **input, result, inBatch);
+  SayDone(commandLine, **input, result, inBatch, hint);
+  if (batchCount != nullptr) *batchCount = {result.blended, result.pixels};
   return 0;
 }
 

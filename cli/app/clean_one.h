@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "app/blend_feedback.h"
 #include "app/command_line.h"
 #include "common/run_result.h"
 #include "filter_instance.h"
@@ -38,9 +40,12 @@ std::vector<FrameCleaner> MakeCleaners(
 
 // One INPUT into one OUTPUT, with the module loaded and `configured`, the
 // instance set up as the command line asks; returns the exit status. In a
-// batch the outputs may be replaced, and the share of pixels blended
-// is not shown: the batch says one line a file.
+// batch (`batchCount` given) the outputs may be replaced, and the share of
+// pixels blended is counted there, not shown: the batch says one line a file.
 int CleanOne(const CommandLine& commandLine, vhost::LoadedModule& module,
-             std::unique_ptr<vhost::FilterInstance> configured, bool inBatch);
+             std::unique_ptr<vhost::FilterInstance> configured, BlendedCount* batchCount);
+
+// The threshold to try where a run with `instance`'s settings blends little.
+std::string LittleBlendedHint(const vhost::FilterInstance& instance);
 
 }  // namespace vasquil_cli

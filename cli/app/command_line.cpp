@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/blend_feedback.h"
 #include "output/picture_formats.h"
 #include "settings/setting_declarations.h"
 #include "vasquil_version.h"
@@ -50,6 +51,13 @@ std::string SettingOptionsHelp() {
     std::string option = std::string("  ") + setting.flag + " " + setting.placeholder;
     option += std::string(option.size() < 23 ? 23 - option.size() : 1, ' ');
     help += option + setting.shownAs + " (default " + std::to_string(setting.defaultValue) + ")\n";
+    // The default leaves most noise alone; the advice of the README.
+    if (&setting == &vasquil::kThreshold) {
+      help += std::string(23, ' ') + std::to_string(setting.defaultValue) +
+              " blends little of most noise: try " + std::to_string(kLightNoiseThreshold) +
+              " for light noise,\n" + std::string(23, ' ') + std::to_string(kStrongNoiseThreshold) +
+              " for strong noise\n";
+    }
   }
   return help;
 }
@@ -107,10 +115,12 @@ std::string UsageText() {
          "\n"
          "Without OUTPUT it only prints the settings line and the script call.\n"
          "A folder as INPUT stands for its files; with several INPUTs, a folder INPUT or an\n"
-         "existing folder as OUTPUT, each file is cleaned into the folder, a line each.\n"
+         "existing folder as OUTPUT, each file is cleaned into the folder, a line each\n"
+         "with its share of pixels blended.\n"
          "An existing OUTPUT is asked about on a terminal and refused elsewhere, without -y.\n"
          "On a terminal it shows progress and, at the end, the share of pixels blended:\n"
-         "the pixels the module changed (a new colour, or marked as blended).\n"
+         "the pixels the module changed (a new colour, or marked as blended). Where that\n"
+         "is under 1 %, the picture looks as it was, and it names a threshold to try.\n"
          "Exit status: 0 done, 1 failed, 2 bad command line, 129/130/143 stopped by a signal.\n";
 }
 

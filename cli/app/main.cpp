@@ -52,18 +52,19 @@ int Run(int argc, char** argv) {
     std::fputs(DescribeFilter(*configured, module->filter()->name).c_str(), stdout);
   }
   if (IsBatch(commandLine)) {
-    return RunBatch(commandLine, [&](const CommandLine& one) {
+    const auto cleanOne = [&](const CommandLine& one, BlendedCount* count) {
       // In a process of its own: a copy of the configured instance.
       auto own = std::make_unique<vhost::FilterInstance>(*module);
       own->setSettings(configured->settings());
-      return CleanOne(one, *module, std::move(own), true);
-    });
+      return CleanOne(one, *module, std::move(own), count);
+    };
+    return RunBatch(commandLine, cleanOne, LittleBlendedHint(*configured));
   }
   if (!commandLine.format.empty()) {
     return Fail(BadCommandLine("--format goes with an output folder (--output-dir DIR)"));
   }
   if (commandLine.output.empty()) return 0;
-  return CleanOne(commandLine, *module, std::move(configured), false);
+  return CleanOne(commandLine, *module, std::move(configured), nullptr);
 }
 
 }  // namespace

@@ -36,6 +36,25 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The lines of a batch with each file's share of pixels blended cut off
+// (checked to be there), and without the closing threshold hint.
+std::vector<std::string> LinesWithoutShares(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::string line : Lines(text)) {
+    if (line.find(" files under 1 % blended; ") != std::string::npos ||
+        line.find(" file under 1 % blended; ") != std::string::npos) {
+      continue;
+    }
+    const size_t share = line.rfind(": ");
+    if (line.find(" -> ") != std::string::npos && share != std::string::npos) {
+      EXPECT_TRUE(line.ends_with(" % of pixels blended")) << line;
+      line.resize(share);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 // A folder of photos and a clip with one damaged photo among them: the
 // others are cleaned into the output folder under their own names, exactly
 // as one run each cleans them, with a line a file and status 1 at the end.
@@ -64,7 +83,7 @@ TEST(ProgramFiles, AFolderIsCleanedIntoAnotherWhenOneFileFails) {
         "vasquil: " + photos + "/clip.mkv -> " + cleaned + "/clip.mkv",
         "vasquil: " + photos + "/damaged.jpg: damaged or cut short",
     };
-    EXPECT_EQ(Lines(run.errors), expected);
+    EXPECT_EQ(LinesWithoutShares(run.errors), expected);
     EXPECT_EQ(FilesIn(cleaned), (std::vector<std::string>{"a.png", "b.jpg", "c.tif", "clip.mkv"}));
   }
   // Each output is the one a run of its own writes.
@@ -94,7 +113,7 @@ TEST(ProgramFiles, AFolderIsCleanedIntoAnotherWhenOneFileFails) {
   run = RunVasquil(
       {photos + "/b.jpg", pngs + "/b.png", "--output-dir", folder + "/twice", "--format", "png"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(Lines(run.errors),
+  EXPECT_EQ(LinesWithoutShares(run.errors),
             (std::vector<std::string>{"vasquil: " + photos + "/b.jpg -> " + folder + "/twice/b.png",
                                       "vasquil: " + folder + "/twice/b.png: also the output of " +
                                           photos + "/b.jpg; skipped " + pngs + "/b.png"}));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "filter_instance.h"
 #include "program_under_test.h"
@@ -370,13 +371,107 @@ TEST(ProgramPicture, SaysHowMuchWasBlendedOnATerminal) {
     for (size_t i = 0; i < source.bgra.size(); i += 4) {
       changed += source.bgra.compare(i, 3, cleaned.bgra, i, 3) != 0 ? 1 : 0;
     }
-    char line[128];
-    std::snprintf(line, sizeof line, "%s/out.png: %.1f %% of pixels blended\r\n", folder.c_str(),
-                  100.0 * double(changed) / (40 * 30));
+    char line[256];
+    std::snprintf(
+        line, sizeof line, "%s/out.png: %.1f %% of pixels blended%s\r\n", folder.c_str(),
+        100.0 * double(changed) / (40 * 30),
+        changed * 100 < 40 * 30 ? "; for noise try --threshold 950 (light) or 990 (strong)" : "");
     EXPECT_EQ(run.errors, line) << threshold;
   }
   // Not on a terminal: nothing.
   EXPECT_EQ(RunVasquil({folder + "/in.png", folder + "/out.png", "-y"}).errors, "");
+}
+
+// Where under 1 % of pixels blend, the picture looks as it was: the line
+// names the threshold to try, by the threshold used; a batch gives every
+// file's share in its line, as a single run says it, and the hint once.
+TEST(ProgramPicture, LittleBlendedNamesAThresholdToTry) {
+  const std::string folder = FreshFolder("blended-little");
+  const std::string photos = folder + "/photos";
+  fs::create_directories(photos);
+  // A flat picture blends nowhere (every ratio is 1); the noisy one blends
+  // well over 1 % from 950 up.
+  TestPicture flat{40, 30, {}};
+  for (int i = 0; i < 40 * 30; ++i) flat.bgra += std::string("\x40\x80\xC0\xFF", 4);
+  WritePictureFile(photos + "/flat.png", flat, "rgb24");
+  WritePictureFile(photos + "/noisy.png", NoisyTestPicture(40, 30, false, 4), "rgb24");
+  // --help gives the same advice, under the threshold's option.
+  const std::string help = RunVasquil({"--help"}).output;
+  const size_t option = help.find("\n  --threshold N ");
+  ASSERT_NE(option, std::string::npos) << help;
+  EXPECT_EQ(help.find("500 blends little of most noise: try 950 for light noise,\n"
+                      "                       990 for strong noise\n"),
+            help.find('\n', option + 1) + 1)
+      << help;
+  const std::string tryBoth = "for noise try --threshold 950 (light) or 990 (strong)";
+  const std::string tryStrong = "for strong noise try --threshold 990";
+  struct Case {
+    std::string script;  // the settings, as --script or options
+    std::vector<std::string> options;
+    std::string hint;  // for a file under 1 %
+  };
+  const Case cases[] = {
+      {"", {}, tryBoth},
+      {"", {"--threshold", "949"}, tryBoth},
+      {"", {"--threshold", "950"}, tryStrong},
+      {"Config(980, 4)", {}, tryStrong},
+      {"", {"--threshold", "990"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> settings = c.options;
+    if (!c.script.empty()) settings.insert(settings.end(), {"--script", c.script});
+    SCOPED_TRACE(c.script + (c.options.empty() ? "" : c.options.back()));
+    // Alone, on a terminal: the share, and the hint where it is little.
+    std::map<std::string, std::string> shares;
+    int littleFiles = 0;
+    for (const char* name : {"flat.png", "noisy.png"}) {
+      std::vector<std::string> arguments = {photos + "/" + name, folder + "/" + name, "-y"};
+      arguments.insert(arguments.end(), settings.begin(), settings.end());
+      const auto run = vasquil_test::RunVasquilOnTerminal(arguments);
+      ASSERT_EQ(run.status, 0) << run.errors;
+      const std::string start = folder + "/" + name + ": ";
+      ASSERT_EQ(run.errors.rfind(start, 0), 0u) << run.errors;
+      const size_t end = run.errors.find(" % of pixels blended");
+      ASSERT_NE(end, std::string::npos) << run.errors;
+      shares[name] = run.errors.substr(start.size(), end - start.size());
+      const bool little = std::stod(shares[name]) < 1.0;
+      littleFiles += little ? 1 : 0;
+      // At the defaults even the noisy picture blends little.
+      if (std::string(name) == "flat.png" || settings.empty()) {
+        EXPECT_TRUE(little) << run.errors;
+      } else {
+        EXPECT_FALSE(little) << run.errors;
+      }
+      EXPECT_EQ(run.errors, start + shares[name] + " % of pixels blended" +
+                                (little && !c.hint.empty() ? "; " + c.hint : "") + "\r\n");
+    }
+    // In a batch, not on a terminal: a line a file with its share, and the
+    // hint once at the end.
+    const std::string cleaned = folder + "/cleaned";
+    fs::remove_all(cleaned);
+    std::vector<std::string> arguments = {photos, cleaned};
+    arguments.insert(arguments.end(), settings.begin(), settings.end());
+    const auto run = RunVasquil(arguments);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::string expected;
+    for (const char* name : {"flat.png", "noisy.png"}) {
+      expected += "vasquil: " + photos + "/" + name + " -> " + cleaned + "/" + name + ": " +
+                  shares[name] + " % of pixels blended\n";
+    }
+    if (!c.hint.empty()) {
+      expected += "vasquil: " + std::to_string(littleFiles) + " of 2 files under 1 % blended; " +
+                  c.hint + "\n";
+    }
+    // Pictures run at once: their lines come in the order they finish.
+    std::string got = run.errors;
+    const size_t noisyLine = got.find("vasquil: " + photos + "/noisy.png");
+    if (noisyLine == 0) {
+      const size_t split = got.find('\n') + 1;
+      const size_t flatEnd = got.find('\n', split) + 1;
+      got = got.substr(split, flatEnd - split) + got.substr(0, split) + got.substr(flatEnd);
+    }
+    EXPECT_EQ(got, expected);
+  }
 }
 
 // The module is found beside the program, or where an install puts it.
