@@ -399,9 +399,10 @@ TEST(ProgramPicture, LittleBlendedNamesAThresholdToTry) {
   const std::string help = RunVasquil({"--help"}).output;
   const size_t option = help.find("\n  --threshold N ");
   ASSERT_NE(option, std::string::npos) << help;
-  EXPECT_EQ(help.find("500 blends little of most noise: try 950 for light noise,\n"
-                      "                       990 for strong noise\n"),
-            help.find('\n', option + 1) + 1)
+  EXPECT_EQ(
+      help.find("                       500 blends little of most noise: try 950 for light noise,\n"
+                "                       990 for strong noise\n"),
+      help.find('\n', option + 1) + 1)
       << help;
   const std::string tryBoth = "for noise try --threshold 950 (light) or 990 (strong)";
   const std::string tryStrong = "for strong noise try --threshold 990";
