@@ -51,13 +51,6 @@ std::string SettingOptionsHelp() {
     std::string option = std::string("  ") + setting.flag + " " + setting.placeholder;
     option += std::string(option.size() < 23 ? 23 - option.size() : 1, ' ');
     help += option + setting.shownAs + " (default " + std::to_string(setting.defaultValue) + ")\n";
-    // The default leaves most noise alone; the advice of the README.
-    if (&setting == &vasquil::kThreshold) {
-      help += std::string(23, ' ') + std::to_string(setting.defaultValue) +
-              " blends little of most noise: try " + std::to_string(kLightNoiseThreshold) +
-              " for light noise,\n" + std::string(23, ' ') + std::to_string(kStrongNoiseThreshold) +
-              " for strong noise\n";
-    }
   }
   return help;
 }
@@ -113,6 +106,11 @@ std::string UsageText() {
          "  --version            print the version\n"
          "  --help               print this text\n"
          "\n"
+         "The default threshold, " +
+         std::to_string(vasquil::kThreshold.defaultValue) +
+         ", blends little of most noise: try --threshold " + std::to_string(kLightNoiseThreshold) +
+         "\nfor light noise, " + std::to_string(kStrongNoiseThreshold) +
+         " for strong noise.\n"
          "Without OUTPUT it only prints the settings line and the script call.\n"
          "A folder as INPUT stands for its files; with several INPUTs, a folder INPUT or an\n"
          "existing folder as OUTPUT, each file is cleaned into the folder, a line each\n"

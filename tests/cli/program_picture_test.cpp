@@ -395,15 +395,12 @@ TEST(ProgramPicture, LittleBlendedNamesAThresholdToTry) {
   for (int i = 0; i < 40 * 30; ++i) flat.bgra += std::string("\x40\x80\xC0\xFF", 4);
   WritePictureFile(photos + "/flat.png", flat, "rgb24");
   WritePictureFile(photos + "/noisy.png", NoisyTestPicture(40, 30, false, 4), "rgb24");
-  // --help gives the same advice, under the threshold's option.
-  const std::string help = RunVasquil({"--help"}).output;
-  const size_t option = help.find("\n  --threshold N ");
-  ASSERT_NE(option, std::string::npos) << help;
-  EXPECT_EQ(
-      help.find("                       500 blends little of most noise: try 950 for light noise,\n"
-                "                       990 for strong noise\n"),
-      help.find('\n', option + 1) + 1)
-      << help;
+  // --help gives the same advice.
+  EXPECT_NE(RunVasquil({"--help"})
+                .output.find(
+                    "The default threshold, 500, blends little of most noise: try --threshold 950\n"
+                    "for light noise, 990 for strong noise.\n"),
+            std::string::npos);
   const std::string tryBoth = "for noise try --threshold 950 (light) or 990 (strong)";
   const std::string tryStrong = "for strong noise try --threshold 990";
   struct Case {
