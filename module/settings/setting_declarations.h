@@ -1,5 +1,5 @@
 // The filter's settings, each declared once in one table: its word, how the
-// command line, the frei0r plugin and the dialog name and show it, the range
+// command line, the frei0r plugin, the dialog and OBS name and show it, the range
 // they accept, its default and its place in the script call. FilterInit's
 // defaults, the dialog's checks, the command line's parser and help, the
 // tool's script call and the frei0r plugin's parameters all read this table;
@@ -36,6 +36,8 @@ struct SettingDeclaration {
   const char* frei0rName;   // the frei0r parameter: MLT's and GStreamer's property
   const char* frei0rText;   // the frei0r parameter's explanation
   const char* dialogLabel;  // the dialog's label for it
+  const char* obsLabel;     // OBS's filter properties: the control's label
+  const char* obsHelp;      // and its tooltip
   int32_t lowest;           // the range the dialog and the command line accept,
   int32_t highest;          // in the units they take
   bool powerOfTwo;          // only powers of two within the range
@@ -60,6 +62,10 @@ inline constexpr SettingDeclaration kSettings[kSettingCount] = {
             "pixels blend where, in every colour channel, the smaller neighbour divided by the "
             "larger is at most this; higher blends more",
         .dialogLabel = "Threshold control (1 - 999)",
+        .obsLabel = "Threshold (thousandths)",
+        .obsHelp =
+            "Pixels blend where, in every colour channel, the smaller neighbour divided by the "
+            "larger is at most this many thousandths; higher blends more",
         .lowest = 1,
         .highest = 999,
         .powerOfTwo = false,
@@ -77,6 +83,8 @@ inline constexpr SettingDeclaration kSettings[kSettingCount] = {
             "Initial spacing: 2 to the power of 10 times this, rounded, from 2 to 1024 (default "
             "0.2, that is 4); kept with the settings, the picture does not depend on it",
         .dialogLabel = "Initial radius (power of 2)  Must be at least 2.",
+        .obsLabel = "Initial spacing",
+        .obsHelp = "Kept with the settings; the picture does not depend on it",
         .lowest = 2,
         // The largest power of two a signed 32-bit integer holds.
         .highest = int32_t{1} << 30,
