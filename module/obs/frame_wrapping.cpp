@@ -40,10 +40,6 @@ AVPixelFormat PixelFormatOf(video_format format) {
       return AV_PIX_FMT_YUVA422P;
     case VIDEO_FORMAT_YUVA:
       return AV_PIX_FMT_YUVA444P;
-    // OBS uploads AYUV as one BGRA texture and reads Y, U, V, A from its
-    // red, green, blue and alpha: the bytes in memory are V, U, Y, A.
-    case VIDEO_FORMAT_AYUV:
-      return AV_PIX_FMT_VUYA;
     case VIDEO_FORMAT_I010:
       return AV_PIX_FMT_YUV420P10LE;
     case VIDEO_FORMAT_P010:
@@ -54,6 +50,8 @@ AVPixelFormat PixelFormatOf(video_format format) {
       return AV_PIX_FMT_YUV444P12LE;
     case VIDEO_FORMAT_YA2L:
       return AV_PIX_FMT_YUVA444P12LE;
+    // Packed 4:4:4 with alpha at 8 bits has no ffmpeg layout here (packed_yuva.h).
+    case VIDEO_FORMAT_AYUV:
     case VIDEO_FORMAT_NONE:
       break;
   }
