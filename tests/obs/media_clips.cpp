@@ -34,21 +34,32 @@ bool RunProgram(const std::vector<std::string>& arguments, std::string* error) {
   return true;
 }
 
-bool MakeClip(const std::string& path, const std::string& pixelFormat, int width, int height,
-              int frames, bool alpha, std::string* error) {
-  const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  std::string filters = "noise=alls=30:allf=t,format=" + pixelFormat;
-  if (alpha) {
+bool MakeClip(const std::string& path, const ClipMaking& making, std::string* error) {
+  const std::string& format = making.pixelFormat;
+  const std::string size = std::to_string(making.width) + "x" + std::to_string(making.height);
+  std::string filters = "noise=alls=30:allf=t";
+  if (making.alpha) {
     // geq names the planes of the format it works on.
-    const bool rgb = pixelFormat.find("rgb") != std::string::npos ||
-                     pixelFormat.find("bgr") != std::string::npos;
-    filters += rgb ? ",geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='mod(X*37+Y*11,256)'"
-                   : ",geq=lum='lum(X,Y)':cb='cb(X,Y)':cr='cr(X,Y)':a='mod(X*37+Y*11,256)'";
+    const bool rgb = format.find("rgb") != std::string::npos || format.find("bgr") != std::string::npos;
+    filters += rgb ? ",format=gbrap,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='mod(X*37+Y*11,256)'"
+                   : ",format=yuva444p,geq=lum='lum(X,Y)':cb='cb(X,Y)':cr='cr(X,Y)':"
+                     "a='mod(X*37+Y*11,256)'";
   }
-  return RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                     "testsrc2=size=" + size + ":rate=30", "-frames:v", std::to_string(frames),
-                     "-vf", filters, "-c:v", "rawvideo", "-f", "nut", path},
-                    error);
+  filters += ",format=" + format;
+  std::vector<std::string> arguments = {
+      "ffmpeg", "-v",       "error",       "-nostdin", "-y", "-f", "lavfi", "-i",
+      "testsrc2=size=" + size + ":rate=30", "-frames:v", std::to_string(making.frames), "-vf",
+      filters};
+  if (making.matrix.empty()) {
+    arguments.insert(arguments.end(), {"-c:v", "rawvideo", "-f", "nut", path});
+  } else {
+    const bool packed = format == "nv12" || format == "yuyv422" || format == "uyvy422" ||
+                        format == "yvyu422";
+    arguments.insert(arguments.end(),
+                     {"-colorspace", making.matrix, "-color_range", making.range, "-c:v",
+                      packed ? "rawvideo" : "ffv1", "-f", "matroska", path});
+  }
+  return RunProgram(arguments, error);
 }
 
 namespace {

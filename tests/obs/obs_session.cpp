@@ -3,12 +3,16 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include <obs-nix-platform.h>
+#include <util/base.h>
 #include <util/bmem.h>
+#include <util/platform.h>
 
 namespace vasquil_obs_test {
 
@@ -136,6 +140,28 @@ obs_source_info CaptureDescription() {
   return info;
 }
 
+obs_source_info FramesDescription() {
+  obs_source_info info = {};
+  info.id = ObsSession::kFramesId;
+  info.type = OBS_SOURCE_TYPE_INPUT;
+  info.output_flags = OBS_SOURCE_ASYNC_VIDEO;
+  info.get_name = [](void*) { return "Test frames"; };
+  info.create = [](obs_data_t*, obs_source_t* source) -> void* { return source; };
+  info.destroy = [](void*) {};
+  return info;
+}
+
+std::mutex logLock;
+std::vector<std::string> logLines;
+
+void KeepLogLine(int level, const char* format, va_list arguments, void*) {
+  char line[4096];
+  std::vsnprintf(line, sizeof line, format, arguments);
+  if (level <= LOG_WARNING) std::fprintf(stderr, "OBS: %s\n", line);
+  std::lock_guard<std::mutex> guard(logLock);
+  logLines.emplace_back(line);
+}
+
 bool LoadModule(const std::string& file, const std::string& data, std::string* error) {
   obs_module_t* module = nullptr;
   if (obs_open_module(&module, file.c_str(), data.c_str()) != MODULE_SUCCESS) {
@@ -169,6 +195,7 @@ std::unique_ptr<ObsSession> ObsSession::Start(std::string* error) {
   session->xDisplay_ = display;
   obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
   obs_set_nix_platform_display(display);
+  base_set_log_handler(KeepLogLine, nullptr);
   if (!obs_startup("en-US", nullptr, nullptr)) {
     *error = "obs_startup failed";
     return nullptr;
@@ -197,6 +224,8 @@ std::unique_ptr<ObsSession> ObsSession::Start(std::string* error) {
   }
   static const obs_source_info capture = CaptureDescription();
   obs_register_source(&capture);
+  static const obs_source_info frames = FramesDescription();
+  obs_register_source(&frames);
   if (!LoadModule(VASQUIL_OBS_FFMPEG_MODULE, VASQUIL_OBS_FFMPEG_DATA, error) ||
       !LoadModule(VASQUIL_OBS_PLUGIN_FILE, VASQUIL_OBS_PLUGIN_DATA, error)) {
     return nullptr;
@@ -264,6 +293,38 @@ bool ObsSession::PlayClip(const Play& play, std::string* error) {
   obs_source_release(media);
   if (!ended) *error = "the clip " + play.clip + " did not play to its end";
   return ended;
+}
+
+}  // namespace vasquil_obs_test
+
+namespace vasquil_obs_test {
+
+bool ObsSession::PlayFrames(const std::vector<obs_source_frame>& frames,
+                            const std::vector<obs_source_t*>& filters, std::string* error) {
+  obs_source_t* source = obs_source_create_private(kFramesId, "frames", nullptr);
+  if (source == nullptr) {
+    *error = "no source of the test's own";
+    return false;
+  }
+  for (obs_source_t* filter : filters) obs_source_filter_add(source, filter);
+  obs_set_output_source(0, source);
+  for (obs_source_frame frame : frames) {
+    frame.timestamp = os_gettime_ns();
+    obs_source_output_video(source, &frame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  obs_set_output_source(0, nullptr);
+  for (obs_source_t* filter : filters) obs_source_filter_remove(source, filter);
+  obs_source_release(source);
+  return true;
+}
+
+size_t ObsSession::LogLinesWith(const std::string& text) {
+  std::lock_guard<std::mutex> guard(logLock);
+  size_t count = 0;
+  for (const std::string& line : logLines) count += line.find(text) != std::string::npos ? 1 : 0;
+  return count;
 }
 
 }  // namespace vasquil_obs_test

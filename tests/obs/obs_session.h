@@ -57,6 +57,7 @@ class ObsSession {
   ~ObsSession();
 
   static constexpr const char* kCaptureId = "vasquil_test_capture";
+  static constexpr const char* kFramesId = "vasquil_test_frames";
   static FrameCapture* CaptureOf(obs_source_t* filter);
 
   // Plays `clip` through OBS's media source, with `filters` (made by the
@@ -72,6 +73,14 @@ class ObsSession {
     void* context = nullptr;
   };
   bool PlayClip(const Play& play, std::string* error);
+
+  // Hands `frames` to a source of the test's own, one every 40 ms, with
+  // `filters` on it, as a webcam's driver hands frames to OBS.
+  bool PlayFrames(const std::vector<obs_source_frame>& frames,
+                  const std::vector<obs_source_t*>& filters, std::string* error);
+
+  // OBS's log lines since the start that hold `text`.
+  size_t LogLinesWith(const std::string& text);
 
   long leaksAtShutdown() const { return leaks_; }
 
