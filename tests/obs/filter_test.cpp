@@ -200,6 +200,278 @@ TEST(MediaSource, EveryLayoutCleanedAsTheToolCleansIt) {
   }
 }
 
+// Frames handed to OBS by a source of the test's own, as a webcam's driver
+// hands them: layouts that no clip gives OBS's media source (BGR3, P010),
+// odd widths (the media source crops them to even), frames stored
+// bottom-up and marked as flipped.
+enum class Handing { kAsIs, kFlipped, kP010FromI010 };
+
+std::vector<uint8_t> RowsReversed(const std::vector<uint8_t>& plane, size_t rowBytes) {
+  std::vector<uint8_t> reversed(plane.size());
+  const size_t rows = plane.size() / rowBytes;
+  for (size_t row = 0; row < rows; ++row) {
+    std::memcpy(reversed.data() + row * rowBytes, plane.data() + (rows - 1 - row) * rowBytes,
+                rowBytes);
+  }
+  return reversed;
+}
+
+// I010's planes as P010's: the 10 bits at the top of each 16-bit word, the
+// chroma samples interleaved; and back.
+std::vector<std::vector<uint8_t>> P010Of(const std::vector<std::vector<uint8_t>>& i010) {
+  std::vector<std::vector<uint8_t>> p010(2);
+  const auto* luma = reinterpret_cast<const uint16_t*>(i010[0].data());
+  for (size_t i = 0; i < i010[0].size() / 2; ++i) {
+    const uint16_t word = uint16_t(luma[i] << 6);
+    p010[0].push_back(uint8_t(word & 0xFF));
+    p010[0].push_back(uint8_t(word >> 8));
+  }
+  const auto* u = reinterpret_cast<const uint16_t*>(i010[1].data());
+  const auto* v = reinterpret_cast<const uint16_t*>(i010[2].data());
+  for (size_t i = 0; i < i010[1].size() / 2; ++i) {
+    for (const uint16_t sample : {u[i], v[i]}) {
+      const uint16_t word = uint16_t(sample << 6);
+      p010[1].push_back(uint8_t(word & 0xFF));
+      p010[1].push_back(uint8_t(word >> 8));
+    }
+  }
+  return p010;
+}
+
+std::vector<obs_source_frame> HandedFrames(std::vector<ClipFrame>& clip, video_format format,
+                                           video_colorspace space, bool fullRange,
+                                           Handing handing) {
+  std::vector<obs_source_frame> frames;
+  for (ClipFrame& frame : clip) {
+    const PlaneShape shape = ShapeOf(format, uint32_t(frame.width), uint32_t(frame.height));
+    if (handing == Handing::kP010FromI010) frame.planes = P010Of(frame.planes);
+    if (handing == Handing::kFlipped) {
+      for (int plane = 0; plane < shape.planes; ++plane) {
+        frame.planes[size_t(plane)] = RowsReversed(frame.planes[size_t(plane)], shape.rowBytes[plane]);
+      }
+    }
+    obs_source_frame handed = {};
+    for (int plane = 0; plane < shape.planes; ++plane) {
+      handed.data[plane] = frame.planes[size_t(plane)].data();
+      handed.linesize[plane] = uint32_t(shape.rowBytes[plane]);
+    }
+    handed.width = uint32_t(frame.width);
+    handed.height = uint32_t(frame.height);
+    handed.format = format;
+    handed.full_range = fullRange;
+    handed.flip = handing == Handing::kFlipped;
+    video_format_get_parameters_for_format(space,
+                                           fullRange ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL,
+                                           format, handed.color_matrix, handed.color_range_min,
+                                           handed.color_range_max);
+    frames.push_back(handed);
+  }
+  return frames;
+}
+
+Played PlayHanded(const std::vector<obs_source_frame>& frames, obs_source_t* vasquil) {
+  obs_source_t* before = MakeCapture("before");
+  obs_source_t* after = MakeCapture("after");
+  std::string error;
+  EXPECT_TRUE(session->PlayFrames(frames, {before, vasquil, after}, &error)) << error;
+  Played played{ObsSession::CaptureOf(before)->Take(), ObsSession::CaptureOf(after)->Take()};
+  obs_source_release(before);
+  obs_source_release(after);
+  return played;
+}
+
+struct HandedCase {
+  ClipMaking clip;
+  video_format handed;
+  video_colorspace space;
+  Handing handing;
+};
+
+const HandedCase kHandedCases[] = {
+    {{"yuv420p", 33, 17, 6, false, "bt709", "tv"}, VIDEO_FORMAT_I420, VIDEO_CS_709, Handing::kAsIs},
+    {{"yuv420p", 33, 17, 6, false, "bt709", "tv"}, VIDEO_FORMAT_I420, VIDEO_CS_709,
+     Handing::kFlipped},
+    {{"yuyv422", 35, 9, 6, false, "smpte170m", "tv"}, VIDEO_FORMAT_YUY2, VIDEO_CS_601,
+     Handing::kAsIs},
+    {{"bgr24", 33, 17, 6, false, "", ""}, VIDEO_FORMAT_BGR3, VIDEO_CS_DEFAULT, Handing::kAsIs},
+    {{"bgra", 31, 15, 6, true, "", ""}, VIDEO_FORMAT_BGRA, VIDEO_CS_DEFAULT, Handing::kFlipped},
+    {{"yuv420p10le", 34, 18, 6, false, "bt709", "tv"}, VIDEO_FORMAT_P010, VIDEO_CS_709,
+     Handing::kP010FromI010},
+    {{"yuva420p", 33, 17, 6, true, "bt709", "pc"}, VIDEO_FORMAT_I40A, VIDEO_CS_709,
+     Handing::kAsIs},
+};
+
+TEST(HandedFrames, WebcamLayoutsOddSizesAndFlippedFramesCleanedAsTheToolCleansThem) {
+  for (const HandedCase& handed : kHandedCases) {
+    const std::string clip = Folder() / ("handed-" + ClipName(handed.clip));
+    SCOPED_TRACE(clip + (handed.handing == Handing::kFlipped ? " flipped" : ""));
+    std::string error;
+    ASSERT_TRUE(MakeClip(clip, handed.clip, &error)) << error;
+    std::vector<ClipFrame> given = ClipFrames(clip);
+    const std::vector<obs_source_frame> frames =
+        HandedFrames(given, handed.handed, handed.space, handed.clip.range == "pc", handed.handing);
+    obs_source_t* vasquil = MakeVasquil(950);
+    const Played played = PlayHanded(frames, vasquil);
+    obs_source_release(vasquil);
+    ASSERT_GE(played.before.size(), size_t(handed.clip.frames / 2));
+    // The tool's frames, laid out as they were handed to OBS.
+    std::vector<ClipFrame> tool = ToolFrames(clip, 950);
+    HandedFrames(tool, handed.handed, handed.space, false, handed.handing);
+    size_t changed = 0;
+    ExpectToolFrames(played, given, tool, &changed);
+    EXPECT_GT(changed, 0u) << "no frame was cleaned";
+  }
+}
+
+TEST(HandedFrames, ALayoutWithoutConversionPassesThroughWithOneLogLine) {
+  // Packed 4:4:4 with alpha, as capture cards give it.
+  ClipMaking making{"bgra", 16, 8, 6, true, "", ""};
+  const std::string clip = Folder() / "ayuv.nut";
+  std::string error;
+  ASSERT_TRUE(MakeClip(clip, making, &error)) << error;
+  std::vector<ClipFrame> given = ClipFrames(clip);
+  const std::vector<obs_source_frame> frames =
+      HandedFrames(given, VIDEO_FORMAT_AYUV, VIDEO_CS_709, false, Handing::kAsIs);
+  const size_t linesBefore = session->LogLinesWith("[Vasquil]");
+  obs_source_t* vasquil = MakeVasquil(999);
+  const Played played = PlayHanded(frames, vasquil);
+  obs_source_release(vasquil);
+  ASSERT_GE(played.after.size(), 3u);
+  for (size_t i = 0; i < played.after.size(); ++i) {
+    EXPECT_TRUE(played.after[i].planes == played.before[i].planes) << "frame " << i;
+  }
+  EXPECT_EQ(session->LogLinesWith("[Vasquil]") - linesBefore, 1u);
+  EXPECT_EQ(session->LogLinesWith("frames in AYUV pass through unchanged"), 1u);
+}
+
+struct SettingsChange {
+  obs_source_t* vasquil;
+};
+
+TEST(Settings, AChangeMidClipAppliesFromTheNextFrame) {
+  ClipMaking making{"yuv420p", 34, 18, 14, false, "bt709", "tv"};
+  const std::string clip = Folder() / "change.mkv";
+  std::string error;
+  ASSERT_TRUE(MakeClip(clip, making, &error)) << error;
+  SettingsChange change{MakeVasquil(500)};
+  const Played played = PlayThrough(
+      clip, change.vasquil,
+      [](void* context) {
+        obs_data_t* settings = obs_data_create();
+        obs_data_set_int(settings, "threshold", 990);
+        obs_source_update(static_cast<SettingsChange*>(context)->vasquil, settings);
+        obs_data_release(settings);
+      },
+      &change, 4);
+  obs_source_release(change.vasquil);
+  const std::vector<ClipFrame> frames = ClipFrames(clip);
+  const std::vector<ClipFrame> at500 = ToolFrames(clip, 500);
+  const std::vector<ClipFrame> at990 = ToolFrames(clip, 990);
+  ASSERT_EQ(played.before.size(), played.after.size());
+  ASSERT_GE(played.after.size(), 8u);
+  // Each frame is the tool's at one threshold or the other, all of the old
+  // before all of the new.
+  size_t old = 0, changed = 0;
+  for (size_t i = 0; i < played.after.size(); ++i) {
+    const int index = FrameIndex(played.before[i], frames);
+    ASSERT_GE(index, 0);
+    const bool asOld = played.after[i].planes == at500[size_t(index)].planes;
+    const bool asNew = played.after[i].planes == at990[size_t(index)].planes;
+    ASSERT_NE(asOld, asNew) << "frame " << index;
+    if (asOld) {
+      EXPECT_EQ(changed, 0u) << "frame " << index << " went back to the old threshold";
+      ++old;
+    } else {
+      ++changed;
+    }
+  }
+  EXPECT_GE(old, 3u);
+  EXPECT_GE(changed, 3u);
+}
+
+TEST(Settings, SavedInTheSceneCollectionAndBackOnLoad) {
+  obs_source_t* vasquil = MakeVasquil(990, 16);
+  obs_data_t* saved = obs_save_source(vasquil);
+  obs_source_release(vasquil);
+  // Through the scene collection's own text, as OBS writes it.
+  const std::string json = obs_data_get_json(saved);
+  obs_data_release(saved);
+  EXPECT_NE(json.find("\"vasquil_filter\""), std::string::npos) << json;
+  obs_data_t* read = obs_data_create_from_json(json.c_str());
+  obs_source_t* loaded = obs_load_private_source(read);
+  obs_data_release(read);
+  ASSERT_NE(loaded, nullptr);
+  obs_data_t* settings = obs_source_get_settings(loaded);
+  EXPECT_EQ(obs_data_get_int(settings, "threshold"), 990);
+  EXPECT_EQ(obs_data_get_int(settings, "spacing"), 16);
+  obs_data_release(settings);
+
+  // And the loaded filter cleans at what it loaded.
+  ClipMaking making{"nv12", 34, 18, 6, false, "bt709", "tv"};
+  const std::string clip = Folder() / "loaded.mkv";
+  std::string error;
+  ASSERT_TRUE(MakeClip(clip, making, &error)) << error;
+  const Played played = PlayThrough(clip, loaded);
+  obs_source_release(loaded);
+  size_t changed = 0;
+  ExpectToolFrames(played, ClipFrames(clip), ToolFrames(clip, 990), &changed);
+  EXPECT_GT(changed, 0u);
+}
+
+TEST(Settings, DefaultsAreTheModulesAndTheControlsTheTablesRanges) {
+  obs_data_t* defaults = obs_get_source_defaults("vasquil_filter");
+  EXPECT_EQ(obs_data_get_int(defaults, "threshold"), 500);
+  EXPECT_EQ(obs_data_get_int(defaults, "spacing"), 4);
+  EXPECT_EQ(obs_data_get_int(defaults, "preset"), 500);
+  obs_data_release(defaults);
+  EXPECT_STREQ(obs_source_get_display_name("vasquil_filter"), "Vasquil");
+  EXPECT_TRUE(obs_get_source_output_flags("vasquil_filter") & OBS_SOURCE_ASYNC);
+
+  obs_properties_t* properties = obs_get_source_properties("vasquil_filter");
+  ASSERT_NE(properties, nullptr);
+  obs_property_t* threshold = obs_properties_get(properties, "threshold");
+  ASSERT_NE(threshold, nullptr);
+  EXPECT_EQ(obs_property_int_type(threshold), OBS_NUMBER_SLIDER);
+  EXPECT_EQ(obs_property_int_min(threshold), 1);
+  EXPECT_EQ(obs_property_int_max(threshold), 999);
+  EXPECT_NE(obs_property_long_description(threshold), nullptr);
+  obs_property_t* spacing = obs_properties_get(properties, "spacing");
+  ASSERT_NE(spacing, nullptr);
+  ASSERT_EQ(obs_property_list_item_count(spacing), 30u);
+  EXPECT_EQ(obs_property_list_item_int(spacing, 0), 2);
+  EXPECT_EQ(obs_property_list_item_int(spacing, 29), 1 << 30);
+
+  obs_property_t* preset = obs_properties_get(properties, "preset");
+  ASSERT_NE(preset, nullptr);
+  const std::vector<std::pair<std::string, long long>> expected = {
+      {"Default (500)", 500}, {"Light noise (950)", 950}, {"Strong noise (990)", 990},
+      {"Custom", 0}};
+  ASSERT_EQ(obs_property_list_item_count(preset), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(obs_property_list_item_name(preset, i), expected[i].first);
+    EXPECT_EQ(obs_property_list_item_int(preset, i), expected[i].second);
+  }
+
+  // Choosing a preset moves the slider; moving the slider shows the preset
+  // of its value, or Custom.
+  obs_data_t* settings = obs_data_create();
+  obs_data_set_int(settings, "threshold", 500);
+  obs_data_set_int(settings, "preset", 990);
+  obs_property_modified(preset, settings);
+  EXPECT_EQ(obs_data_get_int(settings, "threshold"), 990);
+  obs_data_set_int(settings, "threshold", 950);
+  obs_property_modified(threshold, settings);
+  EXPECT_EQ(obs_data_get_int(settings, "preset"), 950);
+  obs_data_set_int(settings, "threshold", 777);
+  obs_property_modified(threshold, settings);
+  EXPECT_EQ(obs_data_get_int(settings, "preset"), 0);
+  obs_data_set_int(settings, "preset", 0);
+  obs_property_modified(preset, settings);
+  EXPECT_EQ(obs_data_get_int(settings, "threshold"), 777);
+  obs_data_release(settings);
+  obs_properties_destroy(properties);
+}
+
 }  // namespace
 }  // namespace vasquil_obs_test
 
