@@ -1,8 +1,8 @@
 #include "filter_properties.h"
 
-#include <string>
-
 #include <obs-module.h>
+
+#include <string>
 
 #include "setting_values.h"
 #include "settings/threshold_presets.h"
@@ -26,8 +26,8 @@ bool PresetChosen(void*, obs_properties_t*, obs_property_t*, obs_data_t* setting
 
 // The slider moved: the list shows the preset of that threshold, or Custom.
 bool ThresholdMoved(void*, obs_properties_t*, obs_property_t*, obs_data_t* settings) {
-  const int64_t shown = PresetEntryFor(
-      SettingFromSaved(kThreshold, obs_data_get_int(settings, kThreshold.name)));
+  const int64_t shown =
+      PresetEntryFor(SettingFromSaved(kThreshold, obs_data_get_int(settings, kThreshold.name)));
   if (shown == obs_data_get_int(settings, kPresetKey)) return false;
   obs_data_set_int(settings, kPresetKey, shown);
   return true;
@@ -45,10 +45,12 @@ void SetDefaults(obs_data_t* settings) {
 obs_properties_t* MakeProperties() {
   obs_properties_t* properties = obs_properties_create();
 
-  obs_property_t* presets = obs_properties_add_list(properties, kPresetKey, obs_module_text("Strength"),
-                                                    OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+  obs_property_t* presets =
+      obs_properties_add_list(properties, kPresetKey, obs_module_text("Strength"),
+                              OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
   for (const vasquil::ThresholdPreset& preset : vasquil::kThresholdPresets) {
-    const std::string name = std::string(preset.name) + " (" + std::to_string(preset.thousandths) + ")";
+    const std::string name =
+        std::string(preset.name) + " (" + std::to_string(preset.thousandths) + ")";
     obs_property_list_add_int(presets, name.c_str(), preset.thousandths);
   }
   obs_property_list_add_int(presets, obs_module_text("Custom"), kCustomPreset);

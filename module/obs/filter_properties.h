@@ -3,9 +3,9 @@
 // all from the settings table.
 #pragma once
 
-#include <cstdint>
-
 #include <obs.h>
+
+#include <cstdint>
 
 #include "settings/setting_declarations.h"
 

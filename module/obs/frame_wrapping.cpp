@@ -118,8 +118,8 @@ bool WrapFrame(const obs_source_frame& frame, AVFrame* wrapper) {
     int linesize = static_cast<int>(frame.linesize[plane]);
     if (frame.flip) {
       const bool chroma = plane == 1 || plane == 2;
-      const int rows = chroma ? AV_CEIL_RSHIFT(wrapper->height, descriptor->log2_chroma_h)
-                              : wrapper->height;
+      const int rows =
+          chroma ? AV_CEIL_RSHIFT(wrapper->height, descriptor->log2_chroma_h) : wrapper->height;
       data += static_cast<ptrdiff_t>(rows - 1) * linesize;
       linesize = -linesize;
     }

@@ -28,11 +28,11 @@ class LiveCleaner {
   LiveCleaner& operator=(const LiveCleaner&) = delete;
 
   enum class Outcome {
-    kCleaned,        // blended pixels written back
-    kNothingBlended, // the frame is as it came
-    kTooLarge,       // 2^28 pixels or more: passed through
-    kNoMemory,       // its memory could not be reserved: passed through, tried again
-    kCannotConvert,  // the frame layer cannot take the format: passed through
+    kCleaned,         // blended pixels written back
+    kNothingBlended,  // the frame is as it came
+    kTooLarge,        // 2^28 pixels or more: passed through
+    kNoMemory,        // its memory could not be reserved: passed through, tried again
+    kCannotConvert,   // the frame layer cannot take the format: passed through
   };
 
   // `frame` points at the host's planes (frame_wrapping.h) and is written in

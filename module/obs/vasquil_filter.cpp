@@ -1,9 +1,9 @@
 #include "vasquil_filter.h"
 
+#include <obs-module.h>
+
 #include <atomic>
 #include <new>
-
-#include <obs-module.h>
 
 extern "C" {
 #include <libavutil/pixdesc.h>

@@ -5,6 +5,7 @@
 // sample for sample: kept pixels are the source's own bytes, blends are the
 // tool's, alpha is untouched.
 #include <gtest/gtest.h>
+#include <obs-module.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <obs-module.h>
 
 #include "media_clips.h"
 #include "obs_session.h"
@@ -25,8 +24,8 @@ ObsSession* session = nullptr;
 
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() /
-                ("vasquil-obs-test-" + std::to_string(getpid()));
+    auto path =
+        std::filesystem::temp_directory_path() / ("vasquil-obs-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(path);
     return path;
   }();
@@ -53,9 +52,8 @@ struct Played {
 };
 
 // Plays the clip with [capture, filter, capture] on the media source.
-Played PlayThrough(const std::string& clip, obs_source_t* vasquil,
-                   void (*during)(void*) = nullptr, void* context = nullptr,
-                   size_t atFrames = 0) {
+Played PlayThrough(const std::string& clip, obs_source_t* vasquil, void (*during)(void*) = nullptr,
+                   void* context = nullptr, size_t atFrames = 0) {
   obs_source_t* before = MakeCapture("before");
   obs_source_t* after = MakeCapture("after");
   ObsSession::Play play;
@@ -76,9 +74,8 @@ std::vector<ClipFrame> ToolFrames(const std::string& clip, int thousandths) {
   const std::string out = clip + "." + std::to_string(thousandths) + ".nut";
   std::string error;
   std::vector<ClipFrame> frames;
-  EXPECT_TRUE(RunProgram({VASQUIL_TOOL_FILE, clip, out, "-y", "--threshold",
-                          std::to_string(thousandths)},
-                         &error))
+  EXPECT_TRUE(RunProgram(
+      {VASQUIL_TOOL_FILE, clip, out, "-y", "--threshold", std::to_string(thousandths)}, &error))
       << error;
   EXPECT_TRUE(ReadFrames(out, &frames, &error)) << error;
   return frames;
@@ -247,7 +244,8 @@ std::vector<obs_source_frame> HandedFrames(std::vector<ClipFrame>& clip, video_f
     if (handing == Handing::kP010FromI010) frame.planes = P010Of(frame.planes);
     if (handing == Handing::kFlipped) {
       for (int plane = 0; plane < shape.planes; ++plane) {
-        frame.planes[size_t(plane)] = RowsReversed(frame.planes[size_t(plane)], shape.rowBytes[plane]);
+        frame.planes[size_t(plane)] =
+            RowsReversed(frame.planes[size_t(plane)], shape.rowBytes[plane]);
       }
     }
     obs_source_frame handed = {};
@@ -260,10 +258,9 @@ std::vector<obs_source_frame> HandedFrames(std::vector<ClipFrame>& clip, video_f
     handed.format = format;
     handed.full_range = fullRange;
     handed.flip = handing == Handing::kFlipped;
-    video_format_get_parameters_for_format(space,
-                                           fullRange ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL,
-                                           format, handed.color_matrix, handed.color_range_min,
-                                           handed.color_range_max);
+    video_format_get_parameters_for_format(
+        space, fullRange ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL, format, handed.color_matrix,
+        handed.color_range_min, handed.color_range_max);
     frames.push_back(handed);
   }
   return frames;
@@ -289,16 +286,21 @@ struct HandedCase {
 
 const HandedCase kHandedCases[] = {
     {{"yuv420p", 33, 17, 6, false, "bt709", "tv"}, VIDEO_FORMAT_I420, VIDEO_CS_709, Handing::kAsIs},
-    {{"yuv420p", 33, 17, 6, false, "bt709", "tv"}, VIDEO_FORMAT_I420, VIDEO_CS_709,
+    {{"yuv420p", 33, 17, 6, false, "bt709", "tv"},
+     VIDEO_FORMAT_I420,
+     VIDEO_CS_709,
      Handing::kFlipped},
-    {{"yuyv422", 35, 9, 6, false, "smpte170m", "tv"}, VIDEO_FORMAT_YUY2, VIDEO_CS_601,
+    {{"yuyv422", 35, 9, 6, false, "smpte170m", "tv"},
+     VIDEO_FORMAT_YUY2,
+     VIDEO_CS_601,
      Handing::kAsIs},
     {{"bgr24", 33, 17, 6, false, "", ""}, VIDEO_FORMAT_BGR3, VIDEO_CS_DEFAULT, Handing::kAsIs},
     {{"bgra", 31, 15, 6, true, "", ""}, VIDEO_FORMAT_BGRA, VIDEO_CS_DEFAULT, Handing::kFlipped},
-    {{"yuv420p10le", 34, 18, 6, false, "bt709", "tv"}, VIDEO_FORMAT_P010, VIDEO_CS_709,
+    {{"yuv420p10le", 34, 18, 6, false, "bt709", "tv"},
+     VIDEO_FORMAT_P010,
+     VIDEO_CS_709,
      Handing::kP010FromI010},
-    {{"yuva420p", 33, 17, 6, true, "bt709", "pc"}, VIDEO_FORMAT_I40A, VIDEO_CS_709,
-     Handing::kAsIs},
+    {{"yuva420p", 33, 17, 6, true, "bt709", "pc"}, VIDEO_FORMAT_I40A, VIDEO_CS_709, Handing::kAsIs},
 };
 
 TEST(HandedFrames, WebcamLayoutsOddSizesAndFlippedFramesCleanedAsTheToolCleansThem) {
@@ -443,9 +445,10 @@ TEST(Settings, DefaultsAreTheModulesAndTheControlsTheTablesRanges) {
 
   obs_property_t* preset = obs_properties_get(properties, "preset");
   ASSERT_NE(preset, nullptr);
-  const std::vector<std::pair<std::string, long long>> expected = {
-      {"Default (500)", 500}, {"Light noise (950)", 950}, {"Strong noise (990)", 990},
-      {"Custom", 0}};
+  const std::vector<std::pair<std::string, long long>> expected = {{"Default (500)", 500},
+                                                                   {"Light noise (950)", 950},
+                                                                   {"Strong noise (990)", 990},
+                                                                   {"Custom", 0}};
   ASSERT_EQ(obs_property_list_item_count(preset), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(obs_property_list_item_name(preset, i), expected[i].first);

@@ -40,21 +40,31 @@ bool MakeClip(const std::string& path, const ClipMaking& making, std::string* er
   std::string filters = "noise=alls=30:allf=t";
   if (making.alpha) {
     // geq names the planes of the format it works on.
-    const bool rgb = format.find("rgb") != std::string::npos || format.find("bgr") != std::string::npos;
+    const bool rgb =
+        format.find("rgb") != std::string::npos || format.find("bgr") != std::string::npos;
     filters += rgb ? ",format=gbrap,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='mod(X*37+Y*11,256)'"
                    : ",format=yuva444p,geq=lum='lum(X,Y)':cb='cb(X,Y)':cr='cr(X,Y)':"
                      "a='mod(X*37+Y*11,256)'";
   }
   filters += ",format=" + format;
-  std::vector<std::string> arguments = {
-      "ffmpeg", "-v",       "error",       "-nostdin", "-y", "-f", "lavfi", "-i",
-      "testsrc2=size=" + size + ":rate=30", "-frames:v", std::to_string(making.frames), "-vf",
-      filters};
+  std::vector<std::string> arguments = {"ffmpeg",
+                                        "-v",
+                                        "error",
+                                        "-nostdin",
+                                        "-y",
+                                        "-f",
+                                        "lavfi",
+                                        "-i",
+                                        "testsrc2=size=" + size + ":rate=30",
+                                        "-frames:v",
+                                        std::to_string(making.frames),
+                                        "-vf",
+                                        filters};
   if (making.matrix.empty()) {
     arguments.insert(arguments.end(), {"-c:v", "rawvideo", "-f", "nut", path});
   } else {
-    const bool packed = format == "nv12" || format == "yuyv422" || format == "uyvy422" ||
-                        format == "yvyu422";
+    const bool packed =
+        format == "nv12" || format == "yuyv422" || format == "uyvy422" || format == "yvyu422";
     arguments.insert(arguments.end(),
                      {"-colorspace", making.matrix, "-color_range", making.range, "-c:v",
                       packed ? "rawvideo" : "ffv1", "-f", "matroska", path});

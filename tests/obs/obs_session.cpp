@@ -1,6 +1,10 @@
 #include "obs_session.h"
 
 #include <X11/Xlib.h>
+#include <obs-nix-platform.h>
+#include <util/base.h>
+#include <util/bmem.h>
+#include <util/platform.h>
 
 #include <chrono>
 #include <cstdarg>
@@ -8,11 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-
-#include <obs-nix-platform.h>
-#include <util/base.h>
-#include <util/bmem.h>
-#include <util/platform.h>
 
 namespace vasquil_obs_test {
 

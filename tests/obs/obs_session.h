@@ -4,13 +4,13 @@
 // test's own that keeps a copy of every frame it is handed.
 #pragma once
 
+#include <obs.h>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <obs.h>
 
 #include "private_display.h"
 
