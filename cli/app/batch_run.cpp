@@ -166,7 +166,7 @@ std::vector<BatchFile> PlanFiles(const CommandLine& commandLine,
       refused = Failed(Printable(own.output) + ": also the output of " +
                        Printable(earlier->second) + "; skipped " + Printable(input));
     } else if (auto refusal = InputOverwriteRefusal(own.output, input, commandLine.overwrite)) {
-      refused = Failed(*refusal);
+      refused = Failed(refusal->text);
     } else {
       refused = MayWrite(own.output, commandLine.overwrite);
     }

@@ -75,6 +75,6 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
-    return Fail(Failed("out of memory"));
+    return Fail(OutOfMemory());
   }
 }

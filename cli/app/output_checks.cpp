@@ -32,7 +32,7 @@ std::optional<Failure> CheckOutputNames(const CommandLine& commandLine) {
 std::optional<Failure> CheckOverwrite(const CommandLine& commandLine) {
   if (auto refusal =
           InputOverwriteRefusal(commandLine.output, commandLine.input, commandLine.overwrite)) {
-    return BadCommandLine(*refusal);
+    return refusal;
   }
   for (const std::string* name : {&commandLine.output, &commandLine.sideBySide}) {
     if (name->empty()) continue;

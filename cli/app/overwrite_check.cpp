@@ -45,11 +45,10 @@ std::optional<Failure> MayWrite(const std::string& path, CommandLine::Overwrite 
   return Failed(name + ": already exists; not overwritten");
 }
 
-std::optional<std::string> InputOverwriteRefusal(const std::string& output,
-                                                 const std::string& input,
-                                                 CommandLine::Overwrite rule) {
+std::optional<Failure> InputOverwriteRefusal(const std::string& output, const std::string& input,
+                                             CommandLine::Overwrite rule) {
   if (rule == CommandLine::Overwrite::kYes || !SameFile(output, input)) return std::nullopt;
-  return Printable(output) + ": is the INPUT file; give -y to replace it";
+  return BadCommandLine(Printable(output) + ": is the INPUT file; give -y to replace it");
 }
 
 }  // namespace vasquil_cli

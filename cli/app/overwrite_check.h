@@ -15,10 +15,10 @@ namespace vasquil_cli {
 // why.
 std::optional<Failure> MayWrite(const std::string& path, CommandLine::Overwrite rule);
 
-// The refusal to write `output` over `input` itself, which only -y allows;
-// nothing when the two are different files or -y is given.
-std::optional<std::string> InputOverwriteRefusal(const std::string& output,
-                                                 const std::string& input,
-                                                 CommandLine::Overwrite rule);
+// The refusal to write `output` over `input` itself, which only -y allows
+// (with the bad command line's status); nothing when the two are different
+// files or -y is given.
+std::optional<Failure> InputOverwriteRefusal(const std::string& output, const std::string& input,
+                                             CommandLine::Overwrite rule);
 
 }  // namespace vasquil_cli

@@ -32,6 +32,11 @@ inline Failure BadCommandLine(std::string text) {
 inline Failure OutOfMemory(const std::string& name) {
   return Failed(name + ": out of memory");
 }
+// The one line for memory that could not be had where no file is to blame
+// (a reservation that threw, on whichever thread of the run).
+inline Failure OutOfMemory() {
+  return Failed("out of memory");
+}
 // The line for frame `index` (from 0) that cannot be converted for `name`
 // (an input or an output) to or from the module's rows; `format` is the
 // frame's AVPixelFormat.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "common/printable_text.h"
 
@@ -107,10 +108,16 @@ void Keep(void* context, int level, const char* format, va_list arguments) {
   if (side == Side::kWriting) {
     char line[512];
     std::vsnprintf(line, sizeof line, format, arguments);
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    std::lock_guard lock(lastWritingMutex);
-    lastWriting = Printable(text);
+    // Called on the libraries' own threads, through C: nothing may throw
+    // from here. Without memory for it, the last line is the one kept before.
+    try {
+      std::string text(line);
+      while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+      std::string printable = Printable(text);
+      std::lock_guard lock(lastWritingMutex);
+      lastWriting.swap(printable);
+    } catch (const std::bad_alloc&) {
+    }
   }
 }
 

@@ -138,7 +138,7 @@ std::optional<Failure> MediaInput::OpenContainer(const std::string& path) {
   // such as "http:x" or "concat:a|b" from being taken as another protocol.
   const std::string url = "file:" + path;
   AVDictionary* ioOptions = nullptr;
-  av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
+  if (av_dict_set(&ioOptions, "protocol_whitelist", "file", 0) < 0) return OutOfMemory(path_);
   int result = avio_open2(&io_, url.c_str(), AVIO_FLAG_READ, nullptr, &ioOptions);
   av_dict_free(&ioOptions);
   if (result < 0) return Failed(path_ + ": cannot read (" + AvErrorText(result) + ")");
@@ -152,6 +152,10 @@ std::optional<Failure> MediaInput::OpenContainer(const std::string& path) {
   context->opaque = &triedFurtherFiles_;
   context->protocol_whitelist = av_strdup("file");
   context->error_recognition = kStrictDecoding;
+  if (context->protocol_whitelist == nullptr) {
+    avformat_free_context(context);
+    return OutOfMemory(path_);
+  }
   const DemuxerWatch demuxerWatch(&watch_);
   result = avformat_open_input(&context, url.c_str(), format, nullptr);
   if (result < 0) return Unreadable(result);
@@ -175,9 +179,14 @@ std::optional<Failure> MediaInput::ProbeStreams() {
   // declares a huge picture is refused before its memory is reserved, and
   // on one thread.
   std::vector<AVDictionary*> probeOptions(format_->nb_streams, nullptr);
+  bool optionsSet = true;
   for (AVDictionary*& options : probeOptions) {
-    av_dict_set_int(&options, "max_pixels", maxPixels_, 0);
-    av_dict_set_int(&options, "threads", 1, 0);
+    optionsSet = optionsSet && av_dict_set_int(&options, "max_pixels", maxPixels_, 0) >= 0 &&
+                 av_dict_set_int(&options, "threads", 1, 0) >= 0;
+  }
+  if (!optionsSet) {
+    for (AVDictionary*& options : probeOptions) av_dict_free(&options);
+    return OutOfMemory(path_);
   }
   int result = 0;
   {
@@ -219,7 +228,7 @@ std::optional<Failure> MediaInput::OpenDecoder() {
   decoder_ = avcodec_alloc_context3(codec);
   packet_ = av_packet_alloc();
   if (decoder_ == nullptr || packet_ == nullptr) return OutOfMemory(path_);
-  avcodec_parameters_to_context(decoder_, parameters);
+  if (avcodec_parameters_to_context(decoder_, parameters) < 0) return OutOfMemory(path_);
   decoder_->pkt_timebase = format_->streams[videoIndex_]->time_base;
   decoder_->max_pixels = maxPixels_;
   decoder_->err_recognition = kStrictDecoding;
@@ -486,8 +495,10 @@ std::optional<Failure> MediaInput::SendPacket(std::vector<Packet>* others) {
     }
   }
   if (packet_->stream_index != videoIndex_) {
-    others->emplace_back(av_packet_clone(packet_));
+    Packet copy(av_packet_clone(packet_));
     av_packet_unref(packet_);
+    if (!copy) return OutOfMemory(path_);
+    others->push_back(std::move(copy));
     return std::nullopt;
   }
   if (packet_->flags & AV_PKT_FLAG_DISCARD) ++packetsDiscarded_;

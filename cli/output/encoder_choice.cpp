@@ -134,27 +134,25 @@ Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format, AVCodecI
 namespace {
 
 // The quality the request asks for, in the known encoder's own terms; the
-// x265 parameters that carry it go to `x265`.
-void SetQuality(const EncoderRequest& request, const KnownEncoder* known, AVCodecContext* context,
+// x265 parameters that carry it go to `x265`. False when out of memory.
+bool SetQuality(const EncoderRequest& request, const KnownEncoder* known, AVCodecContext* context,
                 AVDictionary** options, std::string* x265) {
   const int quality = request.quality.value_or(kDefaultQuality);
   const std::string crf = std::to_string(quality);
   switch (known->scale) {
     case Scale::kCrf:
-      av_dict_set(options, request.lossless ? "qp" : "crf", request.lossless ? "0" : crf.c_str(),
-                  0);
-      break;
+      return av_dict_set(options, request.lossless ? "qp" : "crf",
+                         request.lossless ? "0" : crf.c_str(), 0) >= 0;
     case Scale::kX265:
-      if (request.lossless)
+      if (request.lossless) {
         *x265 += ":lossless=1";
-      else
-        av_dict_set(options, "crf", crf.c_str(), 0);
-      break;
+        return true;
+      }
+      return av_dict_set(options, "crf", crf.c_str(), 0) >= 0;
     case Scale::kVpx:
-      av_dict_set(options, request.lossless ? "lossless" : "crf",
-                  request.lossless ? "1" : crf.c_str(), 0);
       context->bit_rate = 0;
-      break;
+      return av_dict_set(options, request.lossless ? "lossless" : "crf",
+                         request.lossless ? "1" : crf.c_str(), 0) >= 0;
     case Scale::kQscaleAsked:
       if (!request.quality) break;
       [[fallthrough]];
@@ -165,6 +163,7 @@ void SetQuality(const EncoderRequest& request, const KnownEncoder* known, AVCode
     case Scale::kLossless:
       break;
   }
+  return true;
 }
 
 }  // namespace
@@ -174,20 +173,25 @@ std::optional<Failure> SetEncoderOptions(const EncoderRequest& request, AVCodecC
   const AVCodec* codec = context->codec;
   const KnownEncoder* known = Known(codec);
   std::string x265 = "log-level=error";
-  if (known != nullptr) SetQuality(request, known, context, options, &x265);
+  const Failure outOfMemory = OutOfMemory();
+  if (known != nullptr && !SetQuality(request, known, context, options, &x265)) {
+    return outOfMemory;
+  }
   for (const auto& [key, value] : request.options) {
     if (!KnownOption(codec, key)) {
       return BadCommandLine("--encoder-option: the " + std::string(codec->name) +
                             " encoder has no option " + Printable(key));
     }
     // The user's x265 parameters come after the tool's, so theirs win.
-    if (key == "x265-params")
+    if (key == "x265-params") {
       x265 += ":" + value;
-    else
-      av_dict_set(options, key.c_str(), value.c_str(), 0);
+    } else if (av_dict_set(options, key.c_str(), value.c_str(), 0) < 0) {
+      return outOfMemory;
+    }
   }
-  if (known != nullptr && known->scale == Scale::kX265) {
-    av_dict_set(options, "x265-params", x265.c_str(), 0);
+  if (known != nullptr && known->scale == Scale::kX265 &&
+      av_dict_set(options, "x265-params", x265.c_str(), 0) < 0) {
+    return outOfMemory;
   }
   return std::nullopt;
 }

@@ -77,7 +77,7 @@ bool CopySideData(const AVStream* from, AVStream* to, bool pictureOnly, bool wit
 }
 
 bool CopyFileTags(const AVFormatContext* from, AVFormatContext* to) {
-  av_dict_copy(&to->metadata, from->metadata, 0);
+  if (av_dict_copy(&to->metadata, from->metadata, 0) < 0) return false;
   av_dict_set(&to->metadata, "encoder", nullptr, 0);
   if (from->nb_chapters == 0) return true;
   to->chapters = static_cast<AVChapter**>(av_calloc(from->nb_chapters, sizeof(AVChapter*)));
@@ -90,8 +90,8 @@ bool CopyFileTags(const AVFormatContext* from, AVFormatContext* to) {
     copy->time_base = chapter->time_base;
     copy->start = chapter->start;
     copy->end = chapter->end;
-    av_dict_copy(&copy->metadata, chapter->metadata, 0);
     to->chapters[to->nb_chapters++] = copy;
+    if (av_dict_copy(&copy->metadata, chapter->metadata, 0) < 0) return false;
   }
   return true;
 }
@@ -113,7 +113,7 @@ AVStream* CopyStream(const AVStream* stream, AVFormatContext* to) {
   copy->r_frame_rate = stream->r_frame_rate;
   // An attachment has no packets: its file is the extradata, named by
   // the filename and mimetype tags copied here.
-  av_dict_copy(&copy->metadata, stream->metadata, 0);
+  if (av_dict_copy(&copy->metadata, stream->metadata, 0) < 0) return nullptr;
   return CopySideData(stream, copy, false) ? copy : nullptr;
 }
 

@@ -72,11 +72,13 @@ Result<int> VideoOutput::TryEncoder(const AVCodec* codec, const InputView& input
   encoder->height = height_ > 0 ? height_ : decoder->height;
   encoder->pix_fmt = vasquil_frames::ChoosePixelFormat(codec, decoder->pix_fmt,
                                                        vasquil_frames::HasAlpha(decoder->pix_fmt));
-  encoder->sample_aspect_ratio = av_guess_sample_aspect_ratio(const_cast<AVFormatContext*>(input.format), source, nullptr);
+  encoder->sample_aspect_ratio =
+      av_guess_sample_aspect_ratio(const_cast<AVFormatContext*>(input.format), source, nullptr);
   vasquil_frames::OutputColourTags(vasquil_frames::ColourTags::Of(decoder), decoder->pix_fmt,
                                    encoder->pix_fmt)
       .ApplyTo(encoder);
-  const AVRational frameRate = av_guess_frame_rate(const_cast<AVFormatContext*>(input.format), source, nullptr);
+  const AVRational frameRate =
+      av_guess_frame_rate(const_cast<AVFormatContext*>(input.format), source, nullptr);
   if (frameRate.num > 0 && frameRate.den > 0) encoder->framerate = frameRate;
   encoder->time_base = timeBase;
   if (format_->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -114,7 +116,8 @@ std::optional<Failure> VideoOutput::OpenEncoder(const InputView& input, int widt
   if (!chosen) return chosen.failure();
   const AVCodec* codec = *chosen;
   AVStream* source = const_cast<AVStream*>(input.videoStream());
-  const AVRational frameRate = av_guess_frame_rate(const_cast<AVFormatContext*>(input.format), source, nullptr);
+  const AVRational frameRate =
+      av_guess_frame_rate(const_cast<AVFormatContext*>(input.format), source, nullptr);
   const bool knownRate = frameRate.num > 0 && frameRate.den > 0;
   inputTimeBase_ = source->time_base;
   // AVI numbers its frames rather than timing them: in the input's finer
@@ -156,7 +159,7 @@ std::optional<Failure> VideoOutput::AddVideoStream(const InputView& input) {
   video->sample_aspect_ratio = encoder_->sample_aspect_ratio;
   video->avg_frame_rate = source->avg_frame_rate;
   video->disposition = source->disposition;
-  av_dict_copy(&video->metadata, source->metadata, 0);
+  if (av_dict_copy(&video->metadata, source->metadata, 0) < 0) return OutOfMemory(name_);
   av_dict_set(&video->metadata, "encoder", nullptr, 0);
   if (!CopySideData(source, video, true, keepRotation_)) return OutOfMemory(name_);
   return std::nullopt;
@@ -179,7 +182,7 @@ std::optional<Failure> VideoOutput::AddOtherStreams(const InputView& input) {
 std::optional<Failure> VideoOutput::StartFile(const std::string& temporary,
                                               const InputView& input) {
   AVDictionary* ioOptions = nullptr;
-  av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
+  if (av_dict_set(&ioOptions, "protocol_whitelist", "file", 0) < 0) return OutOfMemory(name_);
   int result =
       avio_open2(&format_->pb, ("file:" + temporary).c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
   av_dict_free(&ioOptions);

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
 
 #include "common/printable_text.h"
 #include "frames/pixel_conversion.h"
@@ -150,6 +153,34 @@ class Stages {
   std::optional<Failure> failure_;
 };
 
+// What is thrown on any of the run's threads (memory that could not be
+// had) ends the run as a failure returned there would: the first one is
+// kept and stops the run, the frames after it are dropped, and the caller
+// removes the temporary files as after any other failure.
+class ThrownFailure {
+ public:
+  // Runs `step`; on a throw keeps the failure and returns `stopped`.
+  template <typename Step, typename Stopped>
+  auto Guard(const Step& step, Stopped stopped) noexcept -> decltype(step()) {
+    try {
+      return step();
+    } catch (const std::bad_alloc&) {
+      Keep(OutOfMemory());
+    }
+    return stopped;
+  }
+  const std::optional<Failure>& failure() const { return failure_; }
+
+ private:
+  void Keep(Failure failure) noexcept {
+    std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = std::move(failure);
+  }
+
+  std::mutex mutex_;
+  std::optional<Failure> failure_;
+};
+
 // Reads, cleans and writes every frame of the run, on the reader's, the
 // workers' and the writer's threads.
 std::optional<Failure> RunStages(const RunRequest& request, const MediaInput& input,
@@ -158,24 +189,44 @@ std::optional<Failure> RunStages(const RunRequest& request, const MediaInput& in
   Stages stages(input, reader, cleaners, sinks, result);
   const bool showProgress = !input.isPicture();
   ProgressLine progress(stderr, IsPictureName(request.output) ? 0 : reader.FrameCount());
+  ThrownFailure thrown;
   FrameSteps steps;
-  steps.read = [&](FrameSlot& slot) { return reader.Read(slot); };
-  steps.clean = [&](unsigned worker, FrameSlot& slot) { stages.Clean(worker, slot); };
+  steps.read = [&](FrameSlot& slot) {
+    return thrown.Guard([&] { return reader.Read(slot); }, false);
+  };
+  // A worker's failure goes with its frame to the writer, which stops the
+  // run there, in frame order, as for a frame that cannot be converted.
+  steps.clean = [&](unsigned worker, FrameSlot& slot) {
+    try {
+      stages.Clean(worker, slot);
+    } catch (const std::bad_alloc&) {
+      slot.failure = OutOfMemory();
+    }
+  };
   steps.write = [&](FrameSlot& slot) {
-    if (!stages.Write(slot)) return false;
-    if (showProgress) progress.Update(result->frames);
-    return true;
+    return thrown.Guard(
+        [&] {
+          if (!stages.Write(slot)) return false;
+          if (showProgress) progress.Update(result->frames);
+          return true;
+        },
+        false);
   };
   const WorkerUse use = request.workersAsNeeded ? WorkerUse::kAsNeeded : WorkerUse::kAll;
   unsigned workersUsed = 0;
-  const bool wroteAll =
-      RunInOrder(static_cast<unsigned>(cleaners.size()), steps, use, &workersUsed);
+  bool wroteAll = false;
+  try {
+    wroteAll = RunInOrder(static_cast<unsigned>(cleaners.size()), steps, use, &workersUsed);
+  } catch (const std::system_error& failure) {
+    return Failed(std::string("cannot start the run's threads (") + failure.what() + ")");
+  }
   if (showProgress) progress.Finish();
   // For the benchmarks, which hold the memory a run took against its
   // frames in flight.
   if (std::getenv("VASQUIL_BENCHMARK_SHOW_WORKERS") != nullptr) {
     std::fprintf(stderr, "vasquil: %u workers cleaned\n", workersUsed);
   }
+  if (thrown.failure()) return thrown.failure();
   if (reader.failure()) return reader.failure();
   if (!wroteAll) return stages.failure();
   if (result->frames == 0) return reader.NothingRead();

@@ -28,6 +28,7 @@ uint8_t* FrameCleaner::SourceRows(int32_t width, int32_t height) {
   if (capacity_ < pixels) {
     source_.reset();
     destination_.reset();
+    capacity_ = 0;  // until both are reserved: a reservation may throw
     source_ = Reserve(pixels);
     if (instance_ != nullptr) destination_ = Reserve(pixels);
     capacity_ = pixels;

@@ -18,6 +18,11 @@ FrameReader::FrameReader(MediaInput& input, const SpanOptions& span, const std::
 }
 
 bool FrameReader::Read(FrameSlot& slot) {
+  // The slot's frame is reserved with the slot, where nothing can fail.
+  if (!slot.decoded) {
+    failure_ = OutOfMemory(inputName_);
+    return false;
+  }
   av_frame_unref(slot.decoded.get());
   slot.others.clear();
   // A picture is its first frame.

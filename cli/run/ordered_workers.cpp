@@ -61,10 +61,27 @@ class OrderedRun {
   // workers that cleaned at once.
   bool Run(unsigned* mostActive) {
     std::vector<std::thread> threads;
-    for (unsigned worker = 0; worker < workers_; ++worker) {
-      threads.emplace_back([this, worker] { Clean(worker); });
+    std::thread writer;
+    try {
+      threads.reserve(workers_);
+      for (unsigned worker = 0; worker < workers_; ++worker) {
+        threads.emplace_back([this, worker] { Clean(worker); });
+      }
+      writer = std::thread([this] { Write(); });
+    } catch (...) {
+      // A thread the system would not start: those started end at once,
+      // and the caller hears why.
+      {
+        std::lock_guard lock(mutex_);
+        writeFailed_ = true;
+        readingEnded_ = true;
+      }
+      workReady_.notify_all();
+      frameCleaned_.notify_all();
+      if (writer.joinable()) writer.join();
+      for (std::thread& thread : threads) thread.join();
+      throw;
     }
-    std::thread writer([this] { Write(); });
     Read();
     {
       std::lock_guard lock(mutex_);

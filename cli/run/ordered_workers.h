@@ -27,6 +27,8 @@ enum class WorkerUse {
 };
 
 // Returns false when a write failed; frames read after that are dropped.
+// The steps throw nothing; a thread that the system will not start throws
+// std::system_error once the threads started have ended.
 // With kAsNeeded the first workers clean and the others wait, so that the
 // frames in flight and the workers' own buffers are only those the pace
 // needs; `workersUsed`, when given, is set to the most that cleaned at once.
