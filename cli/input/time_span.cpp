@@ -60,6 +60,10 @@ bool TimeSpan::Keep(AVPacket* packet, AVRational timeBase, bool lasts) const {
       av_rescale_q(time, timeBase, kMicroseconds) - origin_ >= start_ + *packetsEnd_) {
     return false;
   }
+  if (lasts && time != AV_NOPTS_VALUE && packetsEnd_ && packet->duration > 0) {
+    const int64_t end = av_rescale_q(origin_ + start_ + *packetsEnd_, kMicroseconds, timeBase);
+    if (time + packet->duration > end) packet->duration = end - time;
+  }
   packet->pts = Moved(packet->pts, timeBase);
   packet->dts = Moved(packet->dts, timeBase);
   return true;

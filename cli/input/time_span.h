@@ -26,7 +26,11 @@ class TimeSpan {
 
   // Whether any option narrows the video.
   bool narrowed() const { return narrowed_; }
-  int64_t start() const { return start_; }  // microseconds after the file's start
+  int64_t start() const { return start_; }    // microseconds after the file's start
+  int64_t origin() const { return origin_; }  // the file's start, microseconds
+  // How long the part lasts, microseconds from start(): the duration, or
+  // the time the frames take at the video's rate; none to the file's end.
+  std::optional<int64_t> length() const { return packetsEnd_; }
   // Where a timestamp in `timeBase` falls: before the part, in it or after it.
   bool Before(int64_t timestamp, AVRational timeBase) const;
   bool After(int64_t timestamp, AVRational timeBase) const;
@@ -36,7 +40,8 @@ class TimeSpan {
   bool Full(int64_t written) const { return frames_ && written >= *frames_; }
   // A packet's timestamps, moved back by --start; false for one outside.
   // A packet that `lasts` (a subtitle) and is still showing at --start is
-  // kept from there, for what is left of its duration.
+  // kept from there, for what is left of its duration, and one that still
+  // shows at the part's end only until then.
   bool Keep(AVPacket* packet, AVRational timeBase, bool lasts = false) const;
   // A frame's timestamp in `timeBase`, moved back by --start.
   int64_t Moved(int64_t timestamp, AVRational timeBase) const;

@@ -4,6 +4,8 @@
 // it; the reading stage owns what it points to.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 extern "C" {
@@ -13,12 +15,22 @@ extern "C" {
 
 namespace vasquil_cli {
 
+// The part of the input that the output holds: from `from` for `length`
+// (none: to the end), in microseconds of the input's own timestamps; the
+// output's times start at `from`.
+struct WrittenPart {
+  bool whole = true;
+  int64_t from = 0;
+  std::optional<int64_t> length;
+};
+
 struct InputView {
   std::string path;  // as the user gave it
   const AVFormatContext* format = nullptr;
   int videoIndex = -1;
   const AVCodecContext* decoder = nullptr;  // opened: its size and pixel format are the frames'
   bool isPicture = false;                   // a file of an image format
+  WrittenPart part;                         // what --start, --duration and --frames leave
 
   const AVStream* videoStream() const { return format->streams[videoIndex]; }
 };

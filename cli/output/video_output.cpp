@@ -9,6 +9,7 @@
 #include "frames/pixel_formats.h"
 #include "output/output_names.h"
 #include "output/stream_copy.h"
+#include "output/written_part.h"
 
 namespace vasquil_cli {
 VideoOutput::~VideoOutput() {
@@ -176,6 +177,7 @@ std::optional<Failure> VideoOutput::AddOtherStreams(const InputView& input) {
     return failure;
   }
   if (!CopyFileTags(from, format_)) return OutOfMemory(name_);
+  CutChaptersToPart(format_, input.part);
   return std::nullopt;
 }
 

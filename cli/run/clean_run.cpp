@@ -38,9 +38,16 @@ std::optional<Failure> CheckPictureOutputs(const RunRequest& request, const Medi
   return std::nullopt;
 }
 
-// What the outputs see of the input.
-InputView ViewOf(const MediaInput& input) {
-  return {input.path(), input.format(), input.videoIndex(), input.decoder(), input.isPicture()};
+// What the outputs see of the input, and of the part of it they hold: the
+// one the reader keeps of it.
+InputView ViewOf(const MediaInput& input, const SpanOptions& asked) {
+  InputView view{input.path(), input.format(), input.videoIndex(), input.decoder(),
+                 input.isPicture(), {}};
+  const TimeSpan span(asked, input.format(), input.videoStream());
+  if (span.narrowed() && !input.isPicture()) {
+    view.part = {.whole = false, .from = span.origin() + span.start(), .length = span.length()};
+  }
+  return view;
 }
 
 // The run's sinks, in the order they write: the output, then the
@@ -257,7 +264,7 @@ std::optional<Failure> CleanFile(const RunRequest& request, MediaInput& input,
     if (auto failure = sideBySide->Create()) return failure;
   }
   const auto workers = static_cast<unsigned>(cleaners.size());
-  const InputView view = ViewOf(input);
+  const InputView view = ViewOf(input, request.span);
   Result<Sinks> sinks = OpenSinks(request, view, output, sideBySide.get(), workers, result);
   if (!sinks) return sinks.failure();
 

@@ -377,6 +377,99 @@ TEST(ProgramFiles, StartAndDurationCleanOnlyThatPart) {
 
 namespace {
 
+// The output of a part lasts as long as the part, in MP4 and in Matroska,
+// and holds only the chapters within it, cut to it and moved with it; an
+// MP4's chapter track and the subtitles end with the part as well.
+TEST(ProgramFiles, APartHasItsOwnDurationAndChapters) {
+  const std::string folder = FreshFolder("part-chapters");
+  WriteBytes(folder + "/chapters.txt",
+             ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=One\n"
+             "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=4000\ntitle=Two\n"
+             "[CHAPTER]\nTIMEBASE=1/1000\nSTART=4000\nEND=6000\ntitle=Three\n");
+  WriteBytes(folder + "/lines.srt",
+             "1\n00:00:00,500 --> 00:00:02,500\nHello\n\n2\n00:00:03,000 --> 00:00:05,000\n"
+             "World\n\n");
+  for (const auto& [name, subtitles] :
+       {std::pair<std::string, std::string>{"in.mp4", "mov_text"}, {"in.mkv", "srt"}}) {
+    Ffmpeg({"ffmpeg",
+            "-f",
+            "lavfi",
+            "-i",
+            "testsrc2=size=48x32:rate=25:duration=6",
+            "-f",
+            "lavfi",
+            "-i",
+            "sine=duration=6",
+            "-i",
+            folder + "/lines.srt",
+            "-i",
+            folder + "/chapters.txt",
+            "-map",
+            "0",
+            "-map",
+            "1",
+            "-map",
+            "2",
+            "-map_chapters",
+            "3",
+            "-c:v",
+            "libx264",
+            "-c:a",
+            "aac",
+            "-c:s",
+            subtitles,
+            folder + "/" + name});
+  }
+  struct Case {
+    std::vector<std::string> options;
+    double duration;
+    std::string chapters;  // start,end,title as ffprobe shows them
+  };
+  const Case cases[] = {
+      {{"--start", "1", "--frames", "1"}, 0.04, "0.000000,0.040000,One\n"},
+      {{"--start", "1", "--duration", "2"}, 2.0, "0.000000,1.000000,One\n1.000000,2.000000,Two\n"},
+      {{"--start", "2", "--duration", "2"}, 2.0, "0.000000,2.000000,Two\n"},
+      {{"--start", "4.5"}, 1.5, "0.000000,1.500000,Three\n"},
+      {{"--duration", "2.5"}, 2.5, "0.000000,2.000000,One\n2.000000,2.500000,Two\n"},
+      {{"--start", "1.5", "--frames", "100"},
+       4.0,
+       "0.000000,0.500000,One\n0.500000,2.500000,Two\n2.500000,4.000000,Three\n"},
+  };
+  for (const char* container : {"mp4", "mkv"}) {
+    const std::string in = folder + "/in." + container;
+    const std::string out = folder + "/part." + container;
+    for (const Case& c : cases) {
+      std::string shown = container;
+      for (const std::string& option : c.options) shown += " " + option;
+      SCOPED_TRACE(shown);
+      std::vector<std::string> arguments = {in, out, "-y"};
+      arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+      const auto run = RunVasquil(arguments);
+      ASSERT_EQ(run.status, 0) << run.errors;
+      EXPECT_EQ(vasquil_test::Probe(out, "chapter=start_time,end_time:chapter_tags=title"),
+                c.chapters);
+      // The file starts where its first packet does, a fraction of a frame
+      // after 0 where the input's video did.
+      const double duration = std::stod(vasquil_test::Probe(out, "format=duration"));
+      EXPECT_GE(duration, c.duration - 0.001);
+      EXPECT_LT(duration, c.duration + 0.07);
+      // No stream, the MP4's chapter track and the subtitles included, goes
+      // on past the part.
+      const std::string ends =
+          Ffmpeg({"ffprobe", "-v", "error", "-show_entries",
+                  "packet=stream_index,pts_time,duration_time", "-of", "csv=p=0", out});
+      for (const std::string& line : Lines(ends)) {
+        if (line.empty()) continue;
+        const size_t first = line.find(','), second = line.find(',', first + 1);
+        const std::string lasting = line.substr(second + 1);
+        if (lasting == "N/A") continue;
+        EXPECT_LE(std::stod(line.substr(first + 1)) + std::stod(lasting), c.duration + 0.07)
+            << line;
+      }
+    }
+  }
+}
+
 // A signal to a batch stops the file being cleaned as well: its temporary
 // file is gone by the time the program has ended, and nothing is written.
 TEST(ProgramFiles, ASignalStopsTheBatchAndItsRuns) {
