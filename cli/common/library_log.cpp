@@ -83,11 +83,19 @@ void MarkDamaged(ReadingLog* watch, int64_t packet) {
   }
 }
 
+// A decoder's complaint about the EXIF it reads beside the picture
+// ("mjpeg: error decoding EXIF data"): the pixels may still decode whole,
+// and the metadata is read again, and judged, when it is copied.
+bool AboutExif(const char* format) {
+  return std::strstr(format, "EXIF") != nullptr || std::strstr(format, "Exif") != nullptr;
+}
+
 void Keep(void* context, int level, const char* format, va_list arguments) {
   if (level > AV_LOG_ERROR) return;
   const Side side = SideOf(context);
   if (const AVCodecContext* decoder = DecoderOf(context);
       decoder != nullptr && decoder->opaque != nullptr) {
+    if (AboutExif(format)) return;
     // Only the tool's own decoders carry an opaque value; the probe's do not.
     auto* watch = static_cast<ReadingLog*>(decoder->opaque);
     MarkDamaged(watch, decoder->reordered_opaque);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exiv2/exiv2.hpp>
 #include <exiv2/webpimage.hpp>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -14,19 +13,69 @@ extern "C" {
 }
 
 #include "common/printable_text.h"
+#include "output/file_bytes.h"
 #include "output/picture_formats.h"
+#include "output/picture_segments.h"
 
 namespace vasquil_cli {
 namespace {
 
-// Exiv2 prints warnings about the files it reads by itself; the tool says
-// only what it could not do.
+// What Exiv2 says while the source is read, on this thread: it reads a
+// block of metadata it cannot decode as none, and says so only here.
+thread_local std::vector<std::pair<int, std::string>>* heard = nullptr;
+
+void Hear(int level, const char* text) {
+  if (heard == nullptr || text == nullptr) return;
+  std::string line(text);
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  heard->emplace_back(level, std::move(line));
+}
+
+// Exiv2 prints warnings about the files it reads by itself; the tool keeps
+// them, and says only what it could not do.
 void QuietExiv2() {
   static std::once_flag once;
   std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
+    Exiv2::LogMsg::setHandler(Hear);
     Exiv2::XmpParser::initialize();
   });
+}
+
+class Listening {
+ public:
+  explicit Listening(std::vector<std::pair<int, std::string>>* to) : previous_(heard) {
+    heard = to;
+  }
+  ~Listening() { heard = previous_; }
+  Listening(const Listening&) = delete;
+  Listening& operator=(const Listening&) = delete;
+
+ private:
+  std::vector<std::pair<int, std::string>>* previous_;
+};
+
+// The XMP toolkit takes a time that grows with the square of the properties
+// one element holds (60,000 take it 14 s); the tool reads no more than this.
+constexpr size_t kWidestXmp = 10000;
+
+bool XmpTooWide(const Bytes& bytes) {
+  return WidestXmpElement(bytes.data(), bytes.size()) > kWidestXmp;
+}
+
+// The picture at `path` with its metadata read, or null where Exiv2 does
+// not know the file or its XMP is too wide to read in good time.
+std::unique_ptr<Exiv2::Image> OpenWithMetadata(const std::string& path) {
+  if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return nullptr;
+  Bytes bytes;
+  std::string reason;
+  if (!ReadWholeFile(path, &bytes, &reason) || XmpTooWide(bytes)) return nullptr;
+  std::unique_ptr<Exiv2::Image> image(
+      Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size())).release());
+  std::vector<std::pair<int, std::string>> ignored;
+  const Listening listening(&ignored);
+  image->readMetadata();
+  return image;
 }
 
 // The tags that describe how a TIFF stores its pixels: they belong to the
@@ -48,14 +97,8 @@ bool DescribesStorage(const Exiv2::Exifdatum& tag) {
 // Exiv2 0.27 writes a WebP's ICC profile into a chunk of the wrong kind,
 // which spoils the file; libwebp's own muxer puts it in place instead.
 // Empty when done, else why it could not.
-std::string AddWebpIccProfile(const std::string& path, const Exiv2::DataBuf& profile) {
-  std::vector<uint8_t> bytes;
-  {
-    std::ifstream file(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof()) return "cannot read it back";
-  }
-  const WebPData picture{bytes.data(), bytes.size()};
+std::string AddWebpIccProfile(Bytes* bytes, const Exiv2::DataBuf& profile) {
+  const WebPData picture{bytes->data(), bytes->size()};
   WebPMux* mux = WebPMuxCreate(&picture, 1);
   if (mux == nullptr) return "libwebp cannot take it apart";
   const WebPData icc{profile.pData_, static_cast<size_t>(profile.size_)};
@@ -64,12 +107,8 @@ std::string AddWebpIccProfile(const std::string& path, const Exiv2::DataBuf& pro
                     WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
   WebPMuxDelete(mux);
   if (!done) return "libwebp cannot add the ICC profile";
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(assembled.bytes),
-             static_cast<std::streamsize>(assembled.size));
-  file.close();
+  bytes->assign(assembled.bytes, assembled.bytes + assembled.size);
   WebPDataClear(&assembled);
-  if (!file) return "cannot write";
   return "";
 }
 
@@ -101,26 +140,58 @@ std::string Listed(const std::vector<std::string>& kinds) {
 // without the tags of how the file stores its pixels, XMP, IPTC and ICC.
 struct SourceMetadata {
   std::unique_ptr<Exiv2::Image> image;  // null for a file Exiv2 does not know
+  Bytes bytes;                          // the file, which `image` reads
   Exiv2::ExifData exif;
   std::vector<std::string> kinds;  // those it has, in words
   bool hasExif = false;
   bool hasIcc = false;
 };
 
+// The line for a block of metadata that Exiv2 read as none, from what it
+// said while reading; empty when it read every block it found.
+std::string UnreadBlock(const std::vector<std::pair<int, std::string>>& said,
+                        const Exiv2::Image& from) {
+  for (const auto& [level, line] : said) {
+    if (line.rfind("Failed to decode IPTC", 0) == 0) return "IPTC|it cannot be decoded";
+    if (line.rfind("Failed to decode XMP", 0) == 0) return "XMP|it cannot be parsed";
+    if (line.rfind("Failed to decode Exif", 0) == 0) return "EXIF|it cannot be decoded";
+    // A directory it gives up on: the EXIF is lost where none is left.
+    if (level >= Exiv2::LogMsg::error && from.exifData().empty()) return "EXIF|" + line;
+  }
+  return "";
+}
+
 Result<SourceMetadata> ReadSourceMetadata(const std::string& source, const std::string& name) {
   SourceMetadata metadata;
+  std::vector<std::pair<int, std::string>> said;
+  const std::string what = " of " + Printable(source) + " (";
   try {
     // A file Exiv2 does not know (a video's first frame, a TGA) has no
     // metadata for it to carry.
     if (Exiv2::ImageFactory::getType(source) == Exiv2::ImageType::none) return metadata;
+    std::string reason;
+    if (!ReadWholeFile(source, &metadata.bytes, &reason)) {
+      return Failed(name + ": cannot read the metadata" + what + reason + ")");
+    }
+    if (XmpTooWide(metadata.bytes)) {
+      return Failed(name + ": cannot copy the XMP" + what + "one element holds more than " +
+                    std::to_string(kWidestXmp) + " properties)");
+    }
     // Exiv2 0.27 hands out std::auto_ptr; each is moved into a unique_ptr.
-    metadata.image.reset(Exiv2::ImageFactory::open(source).release());
+    metadata.image.reset(
+        Exiv2::ImageFactory::open(metadata.bytes.data(), static_cast<long>(metadata.bytes.size()))
+            .release());
+    const Listening listening(&said);
     metadata.image->readMetadata();
   } catch (const std::exception& failure) {
-    return Failed(name + ": cannot read the metadata of " + Printable(source) + " (" +
-                  Printable(ReasonOf(failure)) + ")");
+    return Failed(name + ": cannot read the metadata" + what + Printable(ReasonOf(failure)) + ")");
   }
   Exiv2::Image& from = *metadata.image;
+  if (const std::string unread = UnreadBlock(said, from); !unread.empty()) {
+    const size_t bar = unread.find('|');
+    return Failed(name + ": cannot copy the " + unread.substr(0, bar) + what +
+                  Printable(unread.substr(bar + 1)) + ")");
+  }
   Exiv2::ExifData& exif = metadata.exif = from.exifData();
   for (auto tag = exif.begin(); tag != exif.end();) {
     tag = DescribesStorage(*tag) ? exif.erase(tag) : std::next(tag);
@@ -133,8 +204,7 @@ Result<SourceMetadata> ReadSourceMetadata(const std::string& source, const std::
   // Exiv2 reads an XMP packet it cannot parse as none, and cannot write
   // it either: the output would lose it.
   if (from.xmpData().empty() && !from.xmpPacket().empty()) {
-    return Failed(name + ": cannot copy the XMP of " + Printable(source) +
-                  " (it cannot be parsed)");
+    return Failed(name + ": cannot copy the XMP" + what + "it cannot be parsed)");
   }
   if (!from.xmpData().empty()) metadata.kinds.push_back("XMP");
   if (!from.iptcData().empty()) metadata.kinds.push_back("IPTC");
@@ -143,13 +213,17 @@ Result<SourceMetadata> ReadSourceMetadata(const std::string& source, const std::
 }
 
 // Sets in `to` what its format holds of `from`, and lists what it does not.
-std::vector<std::string> SetMetadata(const SourceMetadata& from, Exiv2::Image& to, bool holdsIcc) {
+// `exifAsBytes`: the EXIF is carried whole afterwards, not through Exiv2.
+std::vector<std::string> SetMetadata(const SourceMetadata& from, Exiv2::Image& to, bool holdsIcc,
+                                     bool exifAsBytes) {
   Exiv2::Image& source = *from.image;
   const auto holds = [&](Exiv2::MetadataId kind) {
     return (to.checkMode(kind) & Exiv2::amWrite) != 0;
   };
   std::vector<std::string> lost;
-  if (holds(Exiv2::mdExif)) {
+  if (exifAsBytes) {
+    // Put in place whole once Exiv2 is done.
+  } else if (holds(Exiv2::mdExif)) {
     to.setExifData(from.exif);
   } else if (from.hasExif) {
     lost.push_back("EXIF");
@@ -175,43 +249,96 @@ std::vector<std::string> SetMetadata(const SourceMetadata& from, Exiv2::Image& t
 
 }  // namespace
 
+namespace {
+
+// The bytes of an image Exiv2 wrote in memory.
+Bytes WrittenBytes(Exiv2::Image& image) {
+  Exiv2::BasicIo& io = image.io();
+  io.open();
+  io.seek(0, Exiv2::BasicIo::beg);
+  const Exiv2::DataBuf data = io.read(static_cast<long>(io.size()));
+  io.close();
+  return Bytes(data.pData_, data.pData_ + data.size_);
+}
+
+// Writes what `written`'s format holds of `from` into `bytes` (the picture
+// as encoded); returns the line of what it cannot hold.
+std::string SetInBytes(const SourceMetadata& from, bool holdsIcc, bool exifAsBytes, Bytes* bytes) {
+  const std::unique_ptr<Exiv2::Image> to(
+      Exiv2::ImageFactory::open(bytes->data(), static_cast<long>(bytes->size())).release());
+  to->readMetadata();
+  const std::vector<std::string> lost = SetMetadata(from, *to, holdsIcc, exifAsBytes);
+  const size_t carried = from.kinds.size() - (exifAsBytes && from.hasExif ? 1 : 0);
+  if (lost.size() < carried) {
+    to->writeMetadata();
+    *bytes = WrittenBytes(*to);
+  }
+  return lost.empty() ? "" : "its format holds no " + Listed(lost) + "; left out";
+}
+
+}  // namespace
+
 Result<std::string> CopyPictureMetadata(const std::string& source, const std::string& written,
                                         const std::string& target) {
   QuietExiv2();
   const std::string name = Printable(target);
   Result<SourceMetadata> from = ReadSourceMetadata(source, name);
   if (!from) return from.failure();
-  if (from->kinds.empty()) return std::string();
+  Bytes bytes;
+  std::string reason;
+  if (!ReadWholeFile(written, &bytes, &reason)) {
+    return Failed(name + ": cannot read the picture written (" + reason + ")");
+  }
+  // A JPEG from a JPEG keeps its JFIF and EXIF segments as they were, so
+  // that a MakerNote's offsets still point at what they did.
+  const bool segmentsAsBytes =
+      from->image != nullptr && from->image->imageType() == Exiv2::ImageType::jpeg &&
+      Exiv2::ImageFactory::getType(bytes.data(), long(bytes.size())) == Exiv2::ImageType::jpeg &&
+      HasJpegHeadSegments(from->bytes);
+  if (from->kinds.empty() && !segmentsAsBytes) return std::string();
   // Exiv2 writes an ICC profile into the formats that hold one, though its
   // table of what each format holds does not list it.
   const PictureFormat* format = PictureFormatOf(target);
   const bool holdsIcc = format != nullptr && format->holdsIcc;
+  std::string notice;
+  // A MakerNote Exiv2 does not know is moved as one block, and the offsets
+  // in it (a preview's, most often) would point at the wrong bytes.
+  const auto makerNote = from->exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote"));
+  if (!segmentsAsBytes && makerNote != from->exif.end()) {
+    from->exif.erase(makerNote);
+    notice = "the MakerNote cannot be moved whole into it; left out";
+  }
   try {
-    const std::unique_ptr<Exiv2::Image> to(Exiv2::ImageFactory::open(written).release());
-    to->readMetadata();
-    const std::vector<std::string> lost = SetMetadata(*from, *to, holdsIcc);
-    if (lost.size() < from->kinds.size()) to->writeMetadata();
-    if (from->hasIcc && holdsIcc && to->imageType() == Exiv2::ImageType::webp) {
-      const std::string reason = AddWebpIccProfile(written, *from->image->iccProfile());
-      if (!reason.empty()) {
-        return Failed(name + ": cannot copy the ICC profile of " + Printable(source) + " (" +
-                      reason + ")");
-      }
-    }
-    if (!lost.empty()) return name + ": its format holds no " + Listed(lost) + "; left out";
+    const std::string lost = SetInBytes(*from, holdsIcc, segmentsAsBytes, &bytes);
+    if (!lost.empty()) notice = notice.empty() ? lost : lost + "; " + notice;
   } catch (const std::exception& failure) {
     return Failed(name + ": cannot copy the " + Listed(from->kinds) + " of " + Printable(source) +
                   " (" + Printable(ReasonOf(failure)) + ")");
   }
-  return std::string();
+  if (segmentsAsBytes) CarryJpegHeadSegments(from->bytes, &bytes);
+  if (from->hasIcc && holdsIcc &&
+      Exiv2::ImageFactory::getType(bytes.data(), long(bytes.size())) == Exiv2::ImageType::webp) {
+    const std::string failure = AddWebpIccProfile(&bytes, *from->image->iccProfile());
+    if (!failure.empty()) {
+      return Failed(name + ": cannot copy the ICC profile of " + Printable(source) + " (" +
+                    failure + ")");
+    }
+  }
+  if (from->hasIcc && holdsIcc) {
+    // A PNG's profile keeps the name it had, else gets a plain one.
+    const std::string own = PngIccName(from->bytes);
+    NamePngIccProfile(ValidPngKeyword(own) ? own : "ICC Profile", &bytes);
+  }
+  reason = WriteWholeFile(written, bytes);
+  if (!reason.empty()) return Failed(name + ": cannot write (" + reason + ")");
+  return notice.empty() ? std::string() : name + ": " + notice;
 }
 
 int PictureOrientation(const std::string& path) {
   QuietExiv2();
   try {
-    if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return 1;
-    const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(path).release());
-    image->readMetadata();
+    const std::unique_ptr<Exiv2::Image> image = OpenWithMetadata(path);
+    if (image == nullptr) return 1;
     const auto tag = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
     if (tag == image->exifData().end() || tag->count() != 1) return 1;
     const long orientation = tag->toLong();
@@ -224,9 +351,8 @@ int PictureOrientation(const std::string& path) {
 bool PictureSize(const std::string& path, int* width, int* height) {
   QuietExiv2();
   try {
-    if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return false;
-    const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(path).release());
-    image->readMetadata();
+    const std::unique_ptr<Exiv2::Image> image = OpenWithMetadata(path);
+    if (image == nullptr) return false;
     *width = image->pixelWidth();
     *height = image->pixelHeight();
     return *width > 0 && *height > 0;

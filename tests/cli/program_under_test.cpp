@@ -17,6 +17,25 @@
 namespace vasquil_test {
 namespace fs = std::filesystem;
 
+bool System(const std::vector<std::string>& arguments) {
+  vasquil_cli::ChildProcess::StartFailure failure;
+  std::string error;
+  auto child = vasquil_cli::ChildProcess::Start(arguments, {}, &failure, &error);
+  return child && child->Wait() == 0;
+}
+
+SmallMount::SmallMount(const std::string& folder, const std::string& size) : folder_(folder) {
+  mounted_ = System({"mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder});
+}
+
+SmallMount::~SmallMount() {
+  if (mounted_) System({"umount", folder_});
+}
+
+bool SmallMount::MakeReadOnly() {
+  return System({"mount", "-o", "remount,ro", folder_});
+}
+
 ProgramRun RunVasquil(const std::vector<std::string>& arguments,
                       const std::vector<std::string>* environment) {
   return RunProgram(VASQUIL_PROGRAM_PATH, arguments, environment);

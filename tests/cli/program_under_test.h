@@ -74,4 +74,23 @@ std::vector<std::string> DecodedFrames(const std::string& path, int32_t width, i
 // alpha where the filter blended.
 TestPicture CleanedByHost(const TestPicture& source, int32_t threshold, int32_t spacing);
 
+// Runs a system command; false when it fails.
+bool System(const std::vector<std::string>& arguments);
+
+// A folder on a small file system of its own (a tmpfs of `size`, such as
+// "96k"), unmounted at the end; mounting needs root.
+class SmallMount {
+ public:
+  SmallMount(const std::string& folder, const std::string& size);
+  ~SmallMount();
+  SmallMount(const SmallMount&) = delete;
+  SmallMount& operator=(const SmallMount&) = delete;
+  bool mounted() const { return mounted_; }
+  bool MakeReadOnly();
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
 }  // namespace vasquil_test

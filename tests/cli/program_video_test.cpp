@@ -24,6 +24,7 @@ using vasquil_test::FreshFolder;
 using vasquil_test::NoisyTestPicture;
 using vasquil_test::ReadBytes;
 using vasquil_test::RunVasquil;
+using vasquil_test::SmallMount;
 using vasquil_test::TestPicture;
 using vasquil_test::WriteBytes;
 
@@ -278,31 +279,6 @@ TEST(ProgramVideo, ReadsAFifo) {
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(DecodedFrames(folder + "/out.mkv", 64, 48).size(), 25u);
 }
-
-// Runs a system command; false when it fails.
-bool System(const std::vector<std::string>& arguments) {
-  vasquil_cli::ChildProcess::StartFailure failure;
-  std::string error;
-  auto child = vasquil_cli::ChildProcess::Start(arguments, {}, &failure, &error);
-  return child && child->Wait() == 0;
-}
-
-// A folder on a small file system of its own, unmounted at the end.
-class SmallMount {
- public:
-  SmallMount(const std::string& folder, const std::string& size) : folder_(folder) {
-    mounted_ = System({"mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder});
-  }
-  ~SmallMount() {
-    if (mounted_) System({"umount", folder_});
-  }
-  bool mounted() const { return mounted_; }
-  bool MakeReadOnly() { return System({"mount", "-o", "remount,ro", folder_}); }
-
- private:
-  std::string folder_;
-  bool mounted_ = false;
-};
 
 TEST(ProgramVideo, WriteFaultsLeaveTheEarlierOutput) {
   const std::string folder = FreshFolder("faults");
