@@ -70,8 +70,12 @@ std::unique_ptr<Exiv2::Image> OpenWithMetadata(const std::string& path) {
   Bytes bytes;
   std::string reason;
   if (!ReadWholeFile(path, &bytes, &reason) || XmpTooWide(bytes)) return nullptr;
+  // A TGA, known by its name alone, holds no XMP.
+  const bool byName = Exiv2::ImageFactory::getType(bytes.data(), long(bytes.size())) ==
+                      Exiv2::ImageType::none;
   std::unique_ptr<Exiv2::Image> image(
-      Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size())).release());
+      byName ? Exiv2::ImageFactory::open(path).release()
+             : Exiv2::ImageFactory::open(bytes.data(), long(bytes.size())).release());
   std::vector<std::pair<int, std::string>> ignored;
   const Listening listening(&ignored);
   image->readMetadata();
@@ -172,6 +176,11 @@ Result<SourceMetadata> ReadSourceMetadata(const std::string& source, const std::
     std::string reason;
     if (!ReadWholeFile(source, &metadata.bytes, &reason)) {
       return Failed(name + ": cannot read the metadata" + what + reason + ")");
+    }
+    // A file known by its name alone (a TGA) holds no metadata Exiv2 reads.
+    if (Exiv2::ImageFactory::getType(metadata.bytes.data(), long(metadata.bytes.size())) ==
+        Exiv2::ImageType::none) {
+      return metadata;
     }
     if (XmpTooWide(metadata.bytes)) {
       return Failed(name + ": cannot copy the XMP" + what + "one element holds more than " +
