@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -188,6 +189,66 @@ bool MergeCommonPlane(const PlaneUnits& units, const uint8_t* kept, int keptStri
   return false;
 }
 
+// The first row with a blended pixel and the one after the last such row;
+// an empty span where none blended.
+std::pair<int, int> BlendedRows(const uint8_t* marks, ptrdiff_t stride, int width, int height) {
+  const auto blendedIn = [&](int row) {
+    const auto* words = reinterpret_cast<const uint32_t*>(marks + row * stride);
+    uint32_t all = 0xFF000000u;
+    for (int column = 0; column < width; ++column) all &= words[column];
+    return (all >> 24) != 0xFF;
+  };
+  int first = 0;
+  while (first < height && !blendedIn(first)) ++first;
+  int last = height;
+  while (last > first && !blendedIn(last - 1)) --last;
+  return {first, last};
+}
+
+// The one plane of packed 4:2:2 (yuyv422, uyvy422, y210...): a pair of
+// pixels in one word of `Word`, two luma samples and the pair's chroma. Each
+// luma sample is its own pixel's, the input's where that pixel was kept;
+// the chroma is the input's where both were.
+template <typename Word>
+void MergePackedPairs(const AVPixFmtDescriptor* descriptor, const uint8_t* kept, int keptStride,
+                      const uint8_t* marks, ptrdiff_t stride, int width, int height, uint8_t* out,
+                      int outStride) {
+  const AVComponentDescriptor& luma = descriptor->comp[0];
+  const int sampleBits = luma.depth > 8 ? 16 : 8;
+  const Word sample = static_cast<Word>((Word{1} << sampleBits) - 1);
+  const Word firstLuma = static_cast<Word>(sample << (8 * luma.offset));
+  const Word secondLuma = static_cast<Word>(sample << (8 * (luma.offset + luma.step)));
+  const auto chroma = static_cast<Word>(~(firstLuma | secondLuma));
+  for (int row = 0; row < height; ++row) {
+    const auto* words = reinterpret_cast<const uint32_t*>(marks + row * stride);
+    const auto* from = reinterpret_cast<const Word*>(kept + ptrdiff_t{row} * keptStride);
+    auto* to = reinterpret_cast<Word*>(out + ptrdiff_t{row} * outStride);
+    for (int x = 0; x < (width + 1) / 2; ++x) {
+      const uint32_t left = words[2 * x], right = words[std::min(2 * x + 1, width - 1)];
+      const auto keptLeft = static_cast<Word>(0 - Word(left >> 31));
+      const auto keptRight = static_cast<Word>(0 - Word(right >> 31));
+      const auto mask = static_cast<Word>((keptLeft & firstLuma) | (keptRight & secondLuma) |
+                                          (keptLeft & keptRight & chroma));
+      to[x] = static_cast<Word>((from[x] & mask) | (to[x] & ~mask));
+    }
+  }
+}
+
+// Packed 4:2:2 of 8 or 16 bits a sample, whose pairs MergePackedPairs takes.
+bool IsPacked422(const AVPixFmtDescriptor* descriptor) {
+  if (descriptor->nb_components != 3 || descriptor->log2_chroma_w != 1 ||
+      descriptor->log2_chroma_h != 0 ||
+      (descriptor->flags & (AV_PIX_FMT_FLAG_PLANAR | AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_BE))) {
+    return false;
+  }
+  const int bytes = descriptor->comp[0].depth > 8 ? 2 : 1;
+  for (int c = 0; c < 3; ++c) {
+    if (descriptor->comp[c].plane != 0) return false;
+  }
+  return descriptor->comp[0].step == 2 * bytes && descriptor->comp[1].step == 4 * bytes &&
+         descriptor->comp[2].step == 4 * bytes;
+}
+
 }  // namespace
 
 void MergeKeptPixels(const AVFrame* kept, const uint8_t* marks, ptrdiff_t marksStride,
@@ -197,6 +258,14 @@ void MergeKeptPixels(const AVFrame* kept, const uint8_t* marks, ptrdiff_t marksS
   // Bits a pixel and palettes: an encoder that takes nothing else gets the
   // module's frame converted whole.
   if (descriptor->flags & (AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_PAL)) return;
+  if (IsPacked422(descriptor)) {
+    (descriptor->comp[0].depth > 8
+         ? MergePackedPairs<uint64_t>
+         : MergePackedPairs<uint32_t>)(descriptor, kept->data[0], kept->linesize[0], marks,
+                                       marksStride, out->width, out->height, out->data[0],
+                                       out->linesize[0]);
+    return;
+  }
   const int planes = av_pix_fmt_count_planes(format);
   for (int plane = 0; plane < planes; ++plane) {
     const PlaneUnits units = UnitsOf(format, descriptor, plane);
@@ -257,7 +326,10 @@ bool KeptPixelWriter::Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdi
                              out->height, out->data[0], out->linesize[0], 0xFF000000u, cleaned);
     return true;
   }
-  if (!fromModule_.FromBgra(cleaned, stride, out)) return false;
+  // Only the rows from the first blended pixel's to the last one's are
+  // converted back; the rest are the input's.
+  const auto [first, last] = BlendedRows(cleaned, stride, out->width, out->height);
+  if (!fromModule_.FromBgraRows(cleaned, stride, out, first, last)) return false;
   MergeKeptPixels(kept, cleaned, stride, out);
   return true;
 }

@@ -15,6 +15,8 @@ namespace vasquil_frames {
 // `out` holds the module's cleaned rows converted; every sample of it whose
 // pixels were all kept (in 4:2:0 a chroma sample covers four) becomes
 // `kept`'s, which is in the same format and size, and so does its alpha.
+// In packed 4:2:2 as in planar, a luma sample is its own pixel's and the
+// pair's chroma the input's where both pixels were kept.
 // `marks` are the cleaned rows, top first, `marksStride` bytes apart.
 void MergeKeptPixels(const AVFrame* kept, const uint8_t* marks, ptrdiff_t marksStride,
                      AVFrame* out);

@@ -1,5 +1,6 @@
 #include "frames/pixel_conversion.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -8,6 +9,7 @@ extern "C" {
 }
 
 #include "frames/frame_layout.h"
+#include "frames/zimg_conversion.h"
 
 namespace vasquil_frames {
 
@@ -97,6 +99,8 @@ bool HasAlpha(AVPixelFormat format) {
   return descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA);
 }
 
+PixelConverter::PixelConverter() = default;
+
 PixelConverter::~PixelConverter() {
   sws_freeContext(context_);
 }
@@ -106,6 +110,10 @@ bool PixelConverter::ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t strid
   if (format == AV_PIX_FMT_BGRA) {
     CopyRows(frame->data[0], frame->linesize[0], rows, stride, frame->width, frame->height);
     return true;
+  }
+  if (ZimgConversion::Takes(format)) {
+    if (!zimg_) zimg_ = std::make_unique<ZimgConversion>();
+    if (zimg_->ToBgra(frame, rows, stride)) return true;
   }
   context_ = Prepare(context_, frame->width, frame->height, format, frame, AV_PIX_FMT_BGRA, frame);
   if (context_ == nullptr) return false;
@@ -138,10 +146,23 @@ bool PixelConverter::ToModuleRows(const AVFrame* frame, uint8_t* rows, ptrdiff_t
 }
 
 bool PixelConverter::FromBgra(const uint8_t* rows, ptrdiff_t stride, AVFrame* frame) {
+  return FromBgraRows(rows, stride, frame, 0, frame->height);
+}
+
+bool PixelConverter::FromBgraRows(const uint8_t* rows, ptrdiff_t stride, AVFrame* frame, int first,
+                                  int last) {
   const auto format = static_cast<AVPixelFormat>(frame->format);
+  first = std::clamp(first, 0, frame->height);
+  last = std::clamp(last, first, frame->height);
   if (format == AV_PIX_FMT_BGRA) {
-    CopyRows(rows, stride, frame->data[0], frame->linesize[0], frame->width, frame->height);
+    CopyRows(rows + first * stride, stride, frame->data[0] + ptrdiff_t{first} * frame->linesize[0],
+             frame->linesize[0], frame->width, last - first);
     return true;
+  }
+  if (ZimgConversion::Takes(format)) {
+    if (!zimg_) zimg_ = std::make_unique<ZimgConversion>();
+    if (first == last) return true;
+    if (zimg_->FromBgra(rows, stride, frame, first, last)) return true;
   }
   context_ = Prepare(context_, frame->width, frame->height, AV_PIX_FMT_BGRA, frame, format, frame);
   if (context_ == nullptr) return false;

@@ -1,9 +1,11 @@
-// Decoded frames to the module's 32-bit rows and back, with libswscale, in
-// the colour matrix and range each side's frames are tagged with.
+// Decoded frames to the module's 32-bit rows and back, in the colour matrix,
+// range and chroma siting each side's frames are tagged with: YUV of the
+// usual layouts through zimg, the rest through libswscale.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -14,6 +16,8 @@ extern "C" {
 struct SwsContext;
 
 namespace vasquil_frames {
+
+class ZimgConversion;
 
 // True for formats with more than 8 bits in a channel.
 bool IsDeeperThanEightBits(AVPixelFormat format);
@@ -27,7 +31,7 @@ bool HasAlpha(AVPixelFormat format);
 // between threads.
 class PixelConverter {
  public:
-  PixelConverter() = default;
+  PixelConverter();
   ~PixelConverter();
   PixelConverter(const PixelConverter&) = delete;
   PixelConverter& operator=(const PixelConverter&) = delete;
@@ -43,12 +47,18 @@ class PixelConverter {
   // Rows of `stride` bytes into `frame`, whose format, size and colour tags
   // are set and whose buffers are reserved.
   bool FromBgra(const uint8_t* rows, ptrdiff_t stride, AVFrame* frame);
+  // FromBgra, where only the frame's rows `first` to `last` (exclusive)
+  // need be right: the conversion reaches no further than their samples
+  // and what the chroma filter needs around them, and rows beyond are
+  // left as they were or hold values of no use.
+  bool FromBgraRows(const uint8_t* rows, ptrdiff_t stride, AVFrame* frame, int first, int last);
   // One frame into another of the same size, each in its own format and
   // colour tags.
   bool Convert(const AVFrame* from, AVFrame* to);
 
  private:
   SwsContext* context_ = nullptr;
+  std::unique_ptr<ZimgConversion> zimg_;
 };
 
 }  // namespace vasquil_frames

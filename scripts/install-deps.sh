@@ -11,7 +11,7 @@ packages=(
   wine wine64 wine32:i386
   xvfb x11-apps imagemagick
   ffmpeg
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg-doc zlib1g-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg-doc zlib1g-dev libzimg-dev
   frei0r-plugins-dev melt python3 kdenlive-data shotcut-data
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   lintian groff-base man-db dpkg-dev file zip unzip

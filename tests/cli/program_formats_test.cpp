@@ -8,6 +8,12 @@
 #include <cmath>
 #include <cstdlib>
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+#include "frames/av_frame.h"
+#include "frames/pixel_conversion.h"
 #include "program_under_test.h"
 
 namespace {
@@ -71,6 +77,34 @@ struct FormatCase {
   // some pixels across the threshold.
   double colourBound;
 };
+
+// The frames of a YUV file as the frame layer turns them into 32-bit
+// pixels: ffmpeg's own conversion places chroma a fraction of a pixel off
+// at odd sizes (swscale scales 16 chroma rows to 31 rows of pixels, not to
+// 32), which the layer does not, so ffmpeg's would not tell the layer's
+// conversion from a fault.
+std::vector<std::string> DecodedByFrameLayer(const std::string& path, const char* pixels) {
+  const AVPixelFormat format = av_get_pix_fmt(pixels);
+  const std::string bytes =
+      Ffmpeg({"ffmpeg", "-i", path, "-f", "rawvideo", "-pix_fmt", pixels, "pipe:1"});
+  const int frameBytes = av_image_get_buffer_size(format, kWidth, kHeight, 1);
+  std::vector<std::string> frames;
+  vasquil_frames::PixelConverter converter;
+  for (size_t at = 0; frameBytes > 0 && at + size_t(frameBytes) <= bytes.size();
+       at += size_t(frameBytes)) {
+    vasquil_frames::Frame frame(av_frame_alloc());
+    frame->format = format;
+    frame->width = kWidth;
+    frame->height = kHeight;
+    av_image_fill_arrays(frame->data, frame->linesize,
+                         reinterpret_cast<const uint8_t*>(bytes.data() + at), format, kWidth,
+                         kHeight, 1);
+    std::string bgra(size_t{4} * kWidth * kHeight, '\0');
+    EXPECT_TRUE(converter.ToBgra(frame.get(), reinterpret_cast<uint8_t*>(bgra.data()), 4 * kWidth));
+    frames.push_back(std::move(bgra));
+  }
+  return frames;
+}
 
 const std::vector<std::string> kPaletted = {
     "-vf", "split[a][b];[a]palettegen=max_colors=64[p];[b][p]paletteuse=dither=none"};
@@ -155,8 +189,11 @@ TEST(ProgramFormats, EveryDecodedPixelFormatIsCleaned) {
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(StreamProbe(output, "pix_fmt"), std::string(c.outputFormat) + "\n");
 
-    const auto source = DecodedFrames(input, kWidth, kHeight);
-    const auto written = DecodedFrames(output, kWidth, kHeight);
+    const bool yuv = std::string(c.inputFormat).starts_with("yuv") && !c.alpha;
+    const auto source =
+        yuv ? DecodedByFrameLayer(input, c.inputFormat) : DecodedFrames(input, kWidth, kHeight);
+    const auto written =
+        yuv ? DecodedByFrameLayer(output, c.outputFormat) : DecodedFrames(output, kWidth, kHeight);
     ASSERT_FALSE(source.empty());
     ASSERT_EQ(written.size(), source.size());
     const TestPicture decoded{kWidth, kHeight, source[0]};
