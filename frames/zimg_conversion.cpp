@@ -292,10 +292,10 @@ struct BgraWriter {
   static int Write(void* user, unsigned row, unsigned left, unsigned right) {
     const auto& self = *static_cast<const BgraWriter*>(user);
     if (int(row) >= self.height) return 0;
-    const uint8_t* red = self.graph->RgbRow(0, row);
-    const uint8_t* green = self.graph->RgbRow(1, row);
-    const uint8_t* blue = self.graph->RgbRow(2, row);
-    auto* words = reinterpret_cast<uint32_t*>(self.rows + ptrdiff_t(row) * self.stride);
+    const uint8_t* __restrict red = self.graph->RgbRow(0, row);
+    const uint8_t* __restrict green = self.graph->RgbRow(1, row);
+    const uint8_t* __restrict blue = self.graph->RgbRow(2, row);
+    auto* __restrict words = reinterpret_cast<uint32_t*>(self.rows + ptrdiff_t(row) * self.stride);
     const unsigned end = std::min(right, unsigned(self.width));
     for (unsigned x = left; x < end; ++x) {
       words[x] = 0xFF000000u | uint32_t{red[x]} << 16 | uint32_t{green[x]} << 8 | blue[x];

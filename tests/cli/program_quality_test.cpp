@@ -254,3 +254,65 @@ TEST(ProgramQuality, EncoderOptionsGoToTheEncoder) {
 }
 
 }  // namespace
+
+namespace {
+
+// ffmpeg's `psnr` and `ssim` (in dB) of `path` against `reference`, over
+// all frames.
+std::pair<double, double> PsnrAndSsim(const std::string& path, const std::string& reference) {
+  const std::string psnr = Ffmpeg(
+      {"ffmpeg", "-i", path, "-i", reference, "-lavfi", "[0:v][1:v]psnr", "-f", "null", "-"});
+  const std::string ssim = Ffmpeg(
+      {"ffmpeg", "-i", path, "-i", reference, "-lavfi", "[0:v][1:v]ssim", "-f", "null", "-"});
+  const size_t average = psnr.rfind("average:"), all = ssim.rfind("All:");
+  EXPECT_NE(average, std::string::npos) << psnr;
+  EXPECT_NE(all, std::string::npos) << ssim;
+  if (average == std::string::npos || all == std::string::npos) return {0, 0};
+  const size_t decibels = ssim.find('(', all);
+  return {std::stod(psnr.substr(average + 8)), std::stod(ssim.substr(decibels + 1))};
+}
+
+}  // namespace
+
+// A noisy clip of a photograph cleaned at high thresholds comes out at
+// least as close to the clean clip as the conversions before zimg's made
+// it (the figures measured with those, on the same clip), in every kind
+// of layout: subsampled chroma, packed, deeper samples, RGB.
+TEST(ProgramQuality, CleanedNoisyClipIsAsCloseToTheCleanOneAsBefore) {
+  struct Case {
+    const char* pixels;
+    int threshold;
+    double psnr, ssim;  // dB, measured with swscale's most accurate conversions
+  };
+  const Case cases[] = {
+      {"yuv420p", 950, 31.366, 6.732},     {"yuv420p", 990, 32.916, 8.931},
+      {"yuv422p", 950, 31.616, 6.295},     {"yuv422p", 990, 33.572, 8.826},
+      {"yuv444p", 950, 31.640, 5.537},     {"yuv444p", 990, 33.866, 7.962},
+      {"yuv420p10le", 950, 31.376, 6.725}, {"yuv420p10le", 990, 32.980, 8.967},
+      {"yuyv422", 950, 31.665, 6.355},     {"yuyv422", 990, 33.624, 8.891},
+      {"rgb24", 950, 29.817, 7.156},       {"rgb24", 990, 30.481, 9.045},
+  };
+  const std::string folder = FreshFolder("quality-noisy");
+  std::string made;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pixels) + " at " + std::to_string(c.threshold));
+    const std::string clean = folder + "/clean-" + c.pixels + ".mkv";
+    const std::string noisy = folder + "/noisy-" + c.pixels + ".mkv";
+    if (made != c.pixels) {
+      Ffmpeg({"ffmpeg", "-loop", "1", "-framerate", "10", "-i",
+              "/usr/share/backgrounds/mate/nature/LadyBird.jpg", "-vf",
+              std::string("scale=320:180,format=") + c.pixels, "-frames:v", "6", "-c:v", "ffv1",
+              clean});
+      Ffmpeg({"ffmpeg", "-i", clean, "-vf",
+              std::string("noise=alls=14:allf=t:all_seed=3,format=") + c.pixels, "-c:v", "ffv1",
+              noisy});
+      made = c.pixels;
+    }
+    const std::string output = folder + "/out.mkv";
+    const auto run = RunVasquil({noisy, output, "-y", "--threshold", std::to_string(c.threshold)});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const auto [psnr, ssim] = PsnrAndSsim(output, clean);
+    EXPECT_GE(psnr, c.psnr - 0.05);
+    EXPECT_GE(ssim, c.ssim - 0.05);
+  }
+}
