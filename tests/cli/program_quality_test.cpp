@@ -257,19 +257,22 @@ TEST(ProgramQuality, EncoderOptionsGoToTheEncoder) {
 
 namespace {
 
-// ffmpeg's `psnr` and `ssim` (in dB) of `path` against `reference`, over
-// all frames.
-std::pair<double, double> PsnrAndSsim(const std::string& path, const std::string& reference) {
-  const std::string psnr = Ffmpeg(
-      {"ffmpeg", "-i", path, "-i", reference, "-lavfi", "[0:v][1:v]psnr", "-f", "null", "-"});
-  const std::string ssim = Ffmpeg(
-      {"ffmpeg", "-i", path, "-i", reference, "-lavfi", "[0:v][1:v]ssim", "-f", "null", "-"});
-  const size_t average = psnr.rfind("average:"), all = ssim.rfind("All:");
-  EXPECT_NE(average, std::string::npos) << psnr;
-  EXPECT_NE(all, std::string::npos) << ssim;
-  if (average == std::string::npos || all == std::string::npos) return {0, 0};
-  const size_t decibels = ssim.find('(', all);
-  return {std::stod(psnr.substr(average + 8)), std::stod(ssim.substr(decibels + 1))};
+// ffmpeg's `ssim` of `path` against `reference`, in dB, from the mean of
+// every frame's.
+double Ssim(const std::string& path, const std::string& reference) {
+  const std::string lines = Ffmpeg({"ffmpeg", "-i", path, "-i", reference, "-lavfi",
+                                    "[0:v][1:v]ssim=stats_file=-", "-f", "null", "-"});
+  std::istringstream stream(lines);
+  double sum = 0;
+  int frames = 0;
+  for (std::string line; std::getline(stream, line);) {
+    const size_t at = line.find("All:");
+    if (at == std::string::npos) continue;
+    sum += std::stod(line.substr(at + 4));
+    ++frames;
+  }
+  EXPECT_GT(frames, 0) << path;
+  return frames == 0 ? 0 : -10 * std::log10(1 - sum / frames);
 }
 
 }  // namespace
@@ -285,12 +288,12 @@ TEST(ProgramQuality, CleanedNoisyClipIsAsCloseToTheCleanOneAsBefore) {
     double psnr, ssim;  // dB, measured with swscale's most accurate conversions
   };
   const Case cases[] = {
-      {"yuv420p", 950, 31.366, 6.732},     {"yuv420p", 990, 32.916, 8.931},
-      {"yuv422p", 950, 31.616, 6.295},     {"yuv422p", 990, 33.572, 8.826},
-      {"yuv444p", 950, 31.640, 5.537},     {"yuv444p", 990, 33.866, 7.962},
-      {"yuv420p10le", 950, 31.376, 6.725}, {"yuv420p10le", 990, 32.980, 8.967},
-      {"yuyv422", 950, 31.665, 6.355},     {"yuyv422", 990, 33.624, 8.891},
-      {"rgb24", 950, 29.817, 7.156},       {"rgb24", 990, 30.481, 9.045},
+      {"yuv420p", 950, 31.365, 6.732},     {"yuv420p", 990, 32.917, 8.931},
+      {"yuv422p", 950, 31.615, 6.295},     {"yuv422p", 990, 33.573, 8.826},
+      {"yuv444p", 950, 31.640, 5.537},     {"yuv444p", 990, 33.863, 7.962},
+      {"yuv420p10le", 950, 31.377, 6.725}, {"yuv420p10le", 990, 32.982, 8.967},
+      {"yuyv422", 950, 31.667, 6.355},     {"yuyv422", 990, 33.622, 8.891},
+      {"rgb24", 950, 29.817, 7.156},       {"rgb24", 990, 30.482, 9.045},
   };
   const std::string folder = FreshFolder("quality-noisy");
   std::string made;
@@ -311,7 +314,7 @@ TEST(ProgramQuality, CleanedNoisyClipIsAsCloseToTheCleanOneAsBefore) {
     const std::string output = folder + "/out.mkv";
     const auto run = RunVasquil({noisy, output, "-y", "--threshold", std::to_string(c.threshold)});
     ASSERT_EQ(run.status, 0) << run.errors;
-    const auto [psnr, ssim] = PsnrAndSsim(output, clean);
+    const double psnr = Psnr(output, clean), ssim = Ssim(output, clean);
     EXPECT_GE(psnr, c.psnr - 0.05);
     EXPECT_GE(ssim, c.ssim - 0.05);
   }
