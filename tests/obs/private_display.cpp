@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,8 @@ std::unique_ptr<PrivateDisplay> PrivateDisplay::Start(std::string* error) {
     return nullptr;
   }
   if (pid == 0) {
+    // A test that dies takes its display with it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     dup2(pipe_ends[1], 3);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
