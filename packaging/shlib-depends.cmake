@@ -5,6 +5,8 @@
 # postinst and postrm for every library in a folder below /usr/lib, although
 # ld.so's cache holds neither the module's folder nor frei0r's; and a package
 # with a postrm stays half installed (state rc) after `apt-get remove`.
+# The OBS plugin (lib/x86_64-linux-gnu/obs-plugins/) is left out: OBS Studio
+# brings the library it links, and no one else needs it.
 file(GLOB vasquil_binaries
      ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*
      ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/lib/*/*.so)

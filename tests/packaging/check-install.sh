@@ -2,13 +2,14 @@
 # Installs the build into a fresh prefix, checks that every file lies where
 # the install rules promise and that the installed README's links lead to
 # files of the prefix, and runs the installed tool.
-# usage: check-install.sh BUILD_DIR PREFIX HAS_FREI0R(0 or 1) VERSION
+# usage: check-install.sh BUILD_DIR PREFIX HAS_FREI0R(0 or 1) VERSION [HAS_OBS(0 or 1)]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 prefix=$2
 has_frei0r=$3
 version=$4
+has_obs=${5:-0}
 
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -24,6 +25,9 @@ expected=(
 if [ "$has_frei0r" = 1 ]; then
   expected+=(lib/frei0r-1/vasquil.so share/kdenlive/effects/frei0r_vasquil.xml
     share/shotcut/qml/filters/vasquil/meta.qml share/shotcut/qml/filters/vasquil/ui.qml)
+fi
+if [ "$has_obs" = 1 ]; then
+  expected+=(lib/x86_64-linux-gnu/obs-plugins/vasquil.so share/obs/obs-plugins/vasquil/locale/en-US.ini)
 fi
 status=0
 for file in "${expected[@]}"; do

@@ -71,6 +71,10 @@ if [ -f build/native/frei0r/vasquil.so ]; then
   expected+=(usr/lib/frei0r-1/vasquil.so usr/share/kdenlive/effects/frei0r_vasquil.xml
     usr/share/shotcut/qml/filters/vasquil/meta.qml usr/share/shotcut/qml/filters/vasquil/ui.qml)
 fi
+if [ -f build/native/obs-plugins/vasquil/bin/64bit/vasquil.so ]; then
+  expected+=(usr/lib/x86_64-linux-gnu/obs-plugins/vasquil.so
+    usr/share/obs/obs-plugins/vasquil/locale/en-US.ini)
+fi
 for file in "${expected[@]}"; do
   [ -f "$tree/$file" ] || fail "$deb: has no $file"
 done
