@@ -17,7 +17,7 @@ packages=(
   lintian groff-base man-db dpkg-dev file zip unzip
   mate-backgrounds jq fonts-dejavu-core
   libexiv2-dev libwebp-dev exiv2 libimage-exiftool-perl icc-profiles-free
-  obs-studio libobs-dev libgl1-mesa-dri
+  obs-studio libobs-dev libgl1-mesa-dri xdotool
 )
 
 missing=()

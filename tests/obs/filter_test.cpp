@@ -100,7 +100,7 @@ int FrameIndex(const CapturedFrame& captured, const std::vector<ClipFrame>& clip
 // each pixel of 32-bit RGB.
 std::vector<uint8_t> AlphaOf(const CapturedFrame& frame) {
   if (frame.format == VIDEO_FORMAT_I40A || frame.format == VIDEO_FORMAT_I42A ||
-      frame.format == VIDEO_FORMAT_YUVA) {
+      frame.format == VIDEO_FORMAT_YUVA || frame.format == VIDEO_FORMAT_YA2L) {
     return frame.planes[3];
   }
   std::vector<uint8_t> alpha;
