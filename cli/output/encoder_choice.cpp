@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 extern "C" {
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include "common/printable_text.h"
@@ -97,6 +99,77 @@ bool KnownOption(const AVCodec* codec, const std::string& key) {
   return false;
 }
 
+// The option as ffmpeg's command line hands it to a video encoder: the
+// encoder's own or a generic one, flagged for encoding video; null for one
+// that serves decoding (lowres, video_size) or other media.
+const AVOption* EncodingOption(const AVCodec* codec, const std::string& key) {
+  constexpr int kEncodingVideo = AV_OPT_FLAG_ENCODING_PARAM | AV_OPT_FLAG_VIDEO_PARAM;
+  for (const AVClass* options : {codec->priv_class, avcodec_get_class()}) {
+    if (options == nullptr) continue;
+    const AVOption* option =
+        av_opt_find(&options, key.c_str(), nullptr, kEncodingVideo, AV_OPT_SEARCH_FAKE_OBJ);
+    if (option != nullptr) return option;
+  }
+  return nullptr;
+}
+
+// The generic options whose range lets through numbers that name nothing,
+// with the libavutil function that names their values.
+struct NamedValues {
+  const char* option;
+  bool (*names)(int64_t value);
+};
+constexpr NamedValues kNamedValues[] = {
+    {"color_primaries",
+     [](int64_t v) { return av_color_primaries_name(AVColorPrimaries(v)) != nullptr; }},
+    {"color_trc",
+     [](int64_t v) { return av_color_transfer_name(AVColorTransferCharacteristic(v)) != nullptr; }},
+    {"colorspace", [](int64_t v) { return av_color_space_name(AVColorSpace(v)) != nullptr; }},
+    {"color_range", [](int64_t v) { return av_color_range_name(AVColorRange(v)) != nullptr; }},
+    {"chroma_sample_location",
+     [](int64_t v) { return av_chroma_location_name(AVChromaLocation(v)) != nullptr; }},
+};
+
+// An option's range as the user writes numbers; empty where it has none.
+std::string RangeText(const AVOption* option) {
+  switch (option->type) {
+    case AV_OPT_TYPE_INT:
+    case AV_OPT_TYPE_INT64:
+      return " (from " + std::to_string(static_cast<int64_t>(option->min)) + " to " +
+             std::to_string(static_cast<int64_t>(option->max)) + ")";
+    case AV_OPT_TYPE_DOUBLE:
+    case AV_OPT_TYPE_FLOAT: {
+      char text[96];
+      std::snprintf(text, sizeof text, " (from %g to %g)", option->min, option->max);
+      return text;
+    }
+    default:
+      return "";
+  }
+}
+
+// Whether the encoder takes `value` for the option: set on a context of its
+// own, as avcodec_open2 would set it, within the option's range and, for
+// the colour tags, one that names a value. Empty, or the refusal.
+std::string ValueRefusal(const AVCodec* codec, const AVOption* option, const std::string& key,
+                         const std::string& value) {
+  AVCodecContext* scratch = avcodec_alloc_context3(codec);
+  if (scratch == nullptr) return "";  // the real context's own allocation will say so
+  int result = av_opt_set(scratch, key.c_str(), value.c_str(), AV_OPT_SEARCH_CHILDREN);
+  bool unnamed = false;
+  int64_t number = 0;
+  for (const NamedValues& named : kNamedValues) {
+    if (result >= 0 && key == named.option &&
+        (av_opt_get_int(scratch, key.c_str(), 0, &number) < 0 || !named.names(number))) {
+      unnamed = true;
+    }
+  }
+  avcodec_free_context(&scratch);
+  if (result == AVERROR(ENOMEM) || (result >= 0 && !unnamed)) return "";
+  return "--encoder-option: the " + std::string(codec->name) + " encoder's " + Printable(key) +
+         " takes no value " + Printable(value) + (unnamed ? "" : RangeText(option));
+}
+
 }  // namespace
 
 Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format, AVCodecID inputCodec,
@@ -181,6 +254,14 @@ std::optional<Failure> SetEncoderOptions(const EncoderRequest& request, AVCodecC
     if (!KnownOption(codec, key)) {
       return BadCommandLine("--encoder-option: the " + std::string(codec->name) +
                             " encoder has no option " + Printable(key));
+    }
+    const AVOption* option = EncodingOption(codec, key);
+    if (option == nullptr) {
+      return BadCommandLine("--encoder-option: " + Printable(key) +
+                            " is not an encoding option of the " + codec->name + " encoder");
+    }
+    if (std::string refusal = ValueRefusal(codec, option, key, value); !refusal.empty()) {
+      return BadCommandLine(std::move(refusal));
     }
     // The user's x265 parameters come after the tool's, so theirs win.
     if (key == "x265-params") {

@@ -234,6 +234,21 @@ TEST(ProgramQuality, EncoderOptionsGoToTheEncoder) {
   const auto before = FilesIn(folder);
   for (const auto& [option, expected] : std::vector<std::pair<std::string, std::string>>{
            {"presett=slow", "--encoder-option: the libx264 encoder has no option presett"},
+           // Options of the decoding side, which ffmpeg's command line refuses.
+           {"video_size=640x480",
+            "--encoder-option: video_size is not an encoding option of the libx264 encoder"},
+           {"lowres=1",
+            "--encoder-option: lowres is not an encoding option of the libx264 encoder"},
+           // Values out of range, or numbers that name no colour tag.
+           {"qmin=200",
+            "--encoder-option: the libx264 encoder's qmin takes no value 200 (from -1 to 69)"},
+           {"g=x",
+            "--encoder-option: the libx264 encoder's g takes no value x (from -2147483648 "
+            "to 2147483647)"},
+           {"color_primaries=100000",
+            "--encoder-option: the libx264 encoder's color_primaries takes no value 100000"},
+           {"color_range=7",
+            "--encoder-option: the libx264 encoder's color_range takes no value 7"},
            {"=slow", "--encoder-option: expected KEY=VALUE, got '=slow'"},
            {"preset", "--encoder-option: expected KEY=VALUE, got 'preset'"}}) {
     const auto refused = RunVasquil({input, folder + "/refused.mp4", "--encoder-option", option});
@@ -241,6 +256,12 @@ TEST(ProgramQuality, EncoderOptionsGoToTheEncoder) {
     EXPECT_EQ(refused.errors, "vasquil: " + expected + "\n");
     EXPECT_EQ(FilesIn(folder), before);
   }
+  const auto mpeg4 = RunVasquil(
+      {input, folder + "/refused.avi", "--video-codec", "mpeg4", "--encoder-option", "lowres=7"});
+  EXPECT_EQ(mpeg4.status, 2);
+  EXPECT_EQ(mpeg4.errors,
+            "vasquil: --encoder-option: lowres is not an encoding option of the mpeg4 encoder\n");
+  EXPECT_EQ(FilesIn(folder), before);
   const auto both = RunVasquil({input, folder + "/refused.mp4", "--quality", "20", "--lossless"});
   EXPECT_EQ(both.status, 2);
   EXPECT_EQ(both.errors, "vasquil: --quality and --lossless exclude each other\n");
