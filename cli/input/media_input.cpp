@@ -9,6 +9,7 @@
 
 #include "common/cleanup_registry.h"
 #include "common/printable_text.h"
+#include "common/saturated_time.h"
 #include "frames/frame_layout.h"
 #include "input/declared_pixels.h"
 #include "input/decoder_watch.h"
@@ -273,7 +274,7 @@ std::optional<Failure> MediaInput::DecodeFirstFrame() {
 
 void MediaInput::SeekTo(int64_t microseconds) {
   const int64_t target =
-      microseconds + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0);
+      SaturatedAdd(microseconds, format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0);
   if (avformat_seek_file(format_, -1, INT64_MIN, target, target, 0) < 0) return;
   // The frame Open decoded and the packets read before it are read again
   // from the key frame the seek found, or lie before the part.

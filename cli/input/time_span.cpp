@@ -34,35 +34,40 @@ std::optional<int64_t> TimeSpan::FrameCount(AVRational frameRate) const {
 
 bool TimeSpan::Before(int64_t timestamp, AVRational timeBase) const {
   if (timestamp == AV_NOPTS_VALUE) return false;
-  return av_rescale_q(timestamp, timeBase, kMicroseconds) - origin_ < start_;
+  return SaturatedSubtract(av_rescale_q(timestamp, timeBase, kMicroseconds), origin_) < start_;
 }
 
 bool TimeSpan::After(int64_t timestamp, AVRational timeBase) const {
   if (timestamp == AV_NOPTS_VALUE || !duration_) return false;
-  return av_rescale_q(timestamp, timeBase, kMicroseconds) - origin_ >= start_ + *duration_;
+  return SaturatedSubtract(av_rescale_q(timestamp, timeBase, kMicroseconds), origin_) >=
+         SaturatedAdd(start_, *duration_);
 }
 
 int64_t TimeSpan::Moved(int64_t timestamp, AVRational timeBase) const {
   if (timestamp == AV_NOPTS_VALUE) return timestamp;
-  return timestamp - av_rescale_q(start_, kMicroseconds, timeBase);
+  return SaturatedSubtract(timestamp, av_rescale_q(start_, kMicroseconds, timeBase));
 }
 
 bool TimeSpan::Keep(AVPacket* packet, AVRational timeBase, bool lasts) const {
   if (!narrowed_) return true;
   int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
   if (Before(time, timeBase)) {
-    const int64_t from = av_rescale_q(origin_ + start_, kMicroseconds, timeBase);
-    if (!lasts || packet->duration <= 0 || time + packet->duration <= from) return false;
+    const int64_t from = av_rescale_q(SaturatedAdd(origin_, start_), kMicroseconds, timeBase);
+    if (!lasts || packet->duration <= 0 || SaturatedAdd(time, packet->duration) <= from) {
+      return false;
+    }
     packet->duration -= from - time;
     packet->pts = packet->dts = time = from;
   }
   if (time != AV_NOPTS_VALUE && packetsEnd_ &&
-      av_rescale_q(time, timeBase, kMicroseconds) - origin_ >= start_ + *packetsEnd_) {
+      SaturatedSubtract(av_rescale_q(time, timeBase, kMicroseconds), origin_) >=
+          SaturatedAdd(start_, *packetsEnd_)) {
     return false;
   }
   if (lasts && time != AV_NOPTS_VALUE && packetsEnd_ && packet->duration > 0) {
-    const int64_t end = av_rescale_q(origin_ + start_ + *packetsEnd_, kMicroseconds, timeBase);
-    if (time + packet->duration > end) packet->duration = end - time;
+    const int64_t end = av_rescale_q(SaturatedAdd(SaturatedAdd(origin_, start_), *packetsEnd_),
+                                     kMicroseconds, timeBase);
+    if (SaturatedAdd(time, packet->duration) > end) packet->duration = end - time;
   }
   packet->pts = Moved(packet->pts, timeBase);
   packet->dts = Moved(packet->dts, timeBase);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/saturated_time.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/saturated_time.h"
+
 namespace vasquil_cli {
 namespace {
 
@@ -21,9 +23,10 @@ void CutChaptersToPart(AVFormatContext* to, const WrittenPart& part) {
   for (unsigned i = 0; i < to->nb_chapters; ++i) {
     AVChapter* chapter = to->chapters[i];
     const int64_t from = av_rescale_q(part.from, kMicroseconds, chapter->time_base);
-    const int64_t until = part.length
-                              ? from + av_rescale_q(*part.length, kMicroseconds, chapter->time_base)
-                              : std::numeric_limits<int64_t>::max();
+    const int64_t until =
+        part.length
+            ? SaturatedAdd(from, av_rescale_q(*part.length, kMicroseconds, chapter->time_base))
+            : std::numeric_limits<int64_t>::max();
     const int64_t end =
         chapter->end == AV_NOPTS_VALUE ? std::numeric_limits<int64_t>::max() : chapter->end;
     const bool point = end <= chapter->start;
@@ -32,8 +35,8 @@ void CutChaptersToPart(AVFormatContext* to, const WrittenPart& part) {
       FreeChapter(chapter);
       continue;
     }
-    chapter->start = std::max(chapter->start, from) - from;
-    chapter->end = point ? chapter->start : std::min(end, until) - from;
+    chapter->start = SaturatedSubtract(std::max(chapter->start, from), from);
+    chapter->end = point ? chapter->start : SaturatedSubtract(std::min(end, until), from);
     to->chapters[kept++] = chapter;
   }
   to->nb_chapters = kept;

@@ -41,11 +41,12 @@ std::optional<Failure> CheckPictureOutputs(const RunRequest& request, const Medi
 // What the outputs see of the input, and of the part of it they hold: the
 // one the reader keeps of it.
 InputView ViewOf(const MediaInput& input, const SpanOptions& asked) {
-  InputView view{input.path(), input.format(), input.videoIndex(), input.decoder(),
-                 input.isPicture(), {}};
+  InputView view{input.path(),    input.format(),    input.videoIndex(),
+                 input.decoder(), input.isPicture(), {}};
   const TimeSpan span(asked, input.format(), input.videoStream());
   if (span.narrowed() && !input.isPicture()) {
-    view.part = {.whole = false, .from = span.origin() + span.start(), .length = span.length()};
+    view.part = {
+        .whole = false, .from = SaturatedAdd(span.origin(), span.start()), .length = span.length()};
   }
   return view;
 }

@@ -319,6 +319,8 @@ TEST(ProgramFiles, StartAndDurationCleanOnlyThatPart) {
       {{"--duration", "0.4"}, 0, 10, 0.4},
       {{"--frames", "3", "--duration", "1"}, 0, 3, 0.12},
       {{"--start", "3.9", "--duration", "5"}, 98, 2, 0.1},
+      // The longest time there is: the sums with it are held at their end.
+      {{"--duration", "9223372036854.775807"}, 0, 100, 4.0},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -370,6 +372,12 @@ TEST(ProgramFiles, StartAndDurationCleanOnlyThatPart) {
   const auto run = RunVasquil({in, folder + "/late.mkv", "--start", "5"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors, "vasquil: " + in + ": no frame from --start on\n");
+  for (const char* duration : {"1", "9223372036854.775807"}) {
+    const auto latest = RunVasquil(
+        {in, folder + "/late.mkv", "--start", "9223372036854.775807", "--duration", duration});
+    EXPECT_EQ(latest.status, 1);
+    EXPECT_EQ(latest.errors, "vasquil: " + in + ": no frame from --start on\n");
+  }
   EXPECT_EQ(RunVasquil({in, folder + "/late.mkv", "--start", "1:xx"}).status, 2);
 }
 
