@@ -56,6 +56,8 @@ RunRequest RunRequestOf(const CommandLine& commandLine) {
                      commandLine.encoderOptions};
   request.span = {commandLine.startMicroseconds, commandLine.durationMicroseconds,
                   commandLine.frames};
+  request.streams = {commandLine.noSound, commandLine.noSubtitles, commandLine.noData,
+                     commandLine.maps};
   request.workersAsNeeded = commandLine.jobs == 0;
   return request;
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/blend_feedback.h"
+#include "common/printable_text.h"
 #include "output/picture_formats.h"
+#include "output/stream_choice.h"
 #include "settings/setting_declarations.h"
 #include "vasquil_version.h"
 
@@ -38,6 +40,9 @@ bool ParseTime(const std::string& text, int64_t* microseconds) {
 std::string_view LongName(std::string_view argument) {
   if (argument == "-y") return "--overwrite";
   if (argument == "-n") return "--no-overwrite";
+  if (argument == "-an") return "--no-sound";
+  if (argument == "-sn") return "--no-subtitles";
+  if (argument == "-dn") return "--no-data";
   return argument;
 }
 
@@ -93,6 +98,10 @@ std::string UsageText() {
          "  --lossless           encode the video losslessly\n"
          "  --encoder-option SETTING  KEY=VALUE for the video encoder, e.g. preset=slow; "
          "repeatable\n"
+         "  -an, --no-sound      leave out every sound stream of a video\n"
+         "  -sn, --no-subtitles  leave out every subtitle stream\n"
+         "  -dn, --no-data       leave out every data stream\n"
+         "  --map STREAMS        take only these streams besides the video; repeatable\n"
          "  --keep-going         clean what decodes of a damaged input and say what was lost\n"
          "  -y, --overwrite      replace an existing OUTPUT without asking\n"
          "  -n, --no-overwrite   keep an existing OUTPUT: the run is refused\n"
@@ -111,6 +120,10 @@ std::string UsageText() {
          ", blends little of most noise: try --threshold " + std::to_string(kLightNoiseThreshold) +
          "\nfor light noise, " + std::to_string(kStrongNoiseThreshold) +
          " for strong noise.\n"
+         "STREAMS as ffmpeg's -map takes them: a, s:1, m:language:eng, 2 or 0:a; -STREAMS\n"
+         "leaves them out, STREAMS? may match none. Text subtitles the output's container\n"
+         "cannot hold are written in a text form it holds; subtitles and data streams it\n"
+         "holds in no form are left out with a line; any other stream refuses the run.\n"
          "Without OUTPUT it only prints the settings line and the script call.\n"
          "A folder as INPUT stands for its files; with several INPUTs, a folder INPUT or an\n"
          "existing folder as OUTPUT, each file is cleaned into the folder, a line each\n"
@@ -247,6 +260,20 @@ const OptionRule kOptionRules[] = {
        bool given = false;
        c.overwrite = CommandLine::Overwrite::kNo;
        return w.Flag(&given);
+     }},
+    {"--no-sound", [](OptionWords& w, CommandLine& c) { return w.Flag(&c.noSound); }},
+    {"--no-subtitles", [](OptionWords& w, CommandLine& c) { return w.Flag(&c.noSubtitles); }},
+    {"--no-data", [](OptionWords& w, CommandLine& c) { return w.Flag(&c.noData); }},
+    {"--map",
+     [](OptionWords& w, CommandLine& c) -> std::optional<Failure> {
+       std::string map;
+       if (auto failure = w.Text(&map)) return failure;
+       if (!IsStreamMap(map)) {
+         return BadCommandLine("--map " + Printable(map) +
+                               ": expected a stream of the one input, such as a, s:1 or 0:2");
+       }
+       c.maps.push_back(map);
+       return std::nullopt;
      }},
     {"--start", ParseTimeOption},
     {"--duration", ParseTimeOption},

@@ -40,6 +40,12 @@ struct CommandLine {
   std::optional<int64_t> startMicroseconds;
   std::optional<int64_t> durationMicroseconds;
   std::optional<int64_t> frames;
+  // The input's streams the output takes besides the video: -an, -sn, -dn
+  // and each --map, as ffmpeg takes them.
+  bool noSound = false;
+  bool noSubtitles = false;
+  bool noData = false;
+  std::vector<std::string> maps;
   bool describe = false;
   bool help = false;
   bool version = false;

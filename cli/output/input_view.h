@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -31,6 +32,7 @@ struct InputView {
   const AVCodecContext* decoder = nullptr;  // opened: its size and pixel format are the frames'
   bool isPicture = false;                   // a file of an image format
   WrittenPart part;                         // what --start, --duration and --frames leave
+  std::vector<bool> leftOut;                // by stream: left out by -an, -sn, -dn or --map
 
   const AVStream* videoStream() const { return format->streams[videoIndex]; }
 };

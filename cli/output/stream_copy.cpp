@@ -138,13 +138,15 @@ std::string UnwrittenTrackNotice(const AVStream* stream, unsigned index,
 }  // namespace
 
 std::optional<Failure> AddCopiedStreams(const AVFormatContext* from, int videoIndex,
-                                        AVFormatContext* to, const std::string& name,
-                                        const std::string& container, std::vector<int>* streamMap,
+                                        const std::vector<bool>& leftOut, AVFormatContext* to,
+                                        const std::string& name, const std::string& container,
+                                        std::vector<int>* streamMap,
+                                        SubtitleConversions* conversions,
                                         std::vector<std::string>* notices) {
   const AVOutputFormat* format = to->oformat;
   for (unsigned i = 0; i < from->nb_streams; ++i) {
     const AVStream* stream = from->streams[i];
-    if (static_cast<int>(i) == videoIndex) continue;
+    if (static_cast<int>(i) == videoIndex || (i < leftOut.size() && leftOut[i])) continue;
     const AVCodecParameters* parameters = stream->codecpar;
     if (parameters->codec_type == AVMEDIA_TYPE_UNKNOWN) continue;
     if (parameters->codec_id == AV_CODEC_ID_NONE) {
@@ -157,15 +159,31 @@ std::optional<Failure> AddCopiedStreams(const AVFormatContext* from, int videoIn
       notices->push_back(CannotHoldText(parameters, i, name, container) + "; left out");
       continue;
     }
-    if (!holds) {
+    // Subtitles the container cannot hold as they are: in a text form it
+    // holds, or else left out.
+    const AVCodecID form = !holds && parameters->codec_type == AVMEDIA_TYPE_SUBTITLE
+                               ? TextFormFor(format, parameters)
+                               : AV_CODEC_ID_NONE;
+    if (!holds && parameters->codec_type == AVMEDIA_TYPE_SUBTITLE && form == AV_CODEC_ID_NONE) {
+      notices->push_back(CannotHoldText(parameters, i, name, container) + "; left out");
+      continue;
+    }
+    if (!holds && form == AV_CODEC_ID_NONE) {
       const AVOutputFormat* matroska = av_guess_format("matroska", nullptr, nullptr);
       const bool mkvHolds = matroska != nullptr && matroska != format &&
                             Holds(matroska, parameters, stream->metadata);
       return Failed(CannotHoldText(parameters, i, name, container) +
                     (mkvHolds ? "; use .mkv" : ""));
     }
-    const AVStream* copy = CopyStream(stream, to);
+    AVStream* copy = CopyStream(stream, to);
     if (copy == nullptr) return OutOfMemory(name);
+    if (form != AV_CODEC_ID_NONE) {
+      auto conversion = SubtitleConversion::Open(stream, form, copy, name);
+      if (!conversion) return conversion.failure();
+      (*conversions)[static_cast<int>(i)] = conversion.take();
+      notices->push_back(CannotHoldText(parameters, i, name, container) + "; written as " +
+                         avcodec_get_name(form));
+    }
     (*streamMap)[i] = copy->index;
   }
   return std::nullopt;

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "common/failure.h"
+#include "output/subtitle_conversion.h"
 
 namespace vasquil_cli {
 
@@ -27,15 +28,20 @@ bool CopySideData(const AVStream* from, AVStream* to, bool pictureOnly, bool wit
 // itself) and its chapters. False when out of memory.
 bool CopyFileTags(const AVFormatContext* from, AVFormatContext* to);
 
-// Adds a copy of every stream of `from` but `videoIndex` to `to`, and fills
-// `streamMap` (input stream -> output stream, or -1). A data stream that the
-// container cannot hold (a chapter text track, a timecode track) is left out
-// with a line in `notices`: its chapters are the file's, copied with them.
-// A failure when another stream cannot be held. `name` and `container` are
-// the output's, for the lines.
+// Adds a copy of every stream of `from` but `videoIndex` and those
+// `leftOut` marks to `to`, and fills `streamMap` (input stream -> output
+// stream, or -1). A data stream that the container cannot hold (a chapter
+// text track, a timecode track) is left out with a line in `notices`: its
+// chapters are the file's, copied with them. Text subtitles it cannot hold
+// are written in a text form it holds, through a conversion added to
+// `conversions`, with a line; subtitles it holds in no form are left out
+// with a line. A failure when another stream cannot be held. `name` and
+// `container` are the output's, for the lines.
 std::optional<Failure> AddCopiedStreams(const AVFormatContext* from, int videoIndex,
-                                        AVFormatContext* to, const std::string& name,
-                                        const std::string& container, std::vector<int>* streamMap,
+                                        const std::vector<bool>& leftOut, AVFormatContext* to,
+                                        const std::string& name, const std::string& container,
+                                        std::vector<int>* streamMap,
+                                        SubtitleConversions* conversions,
                                         std::vector<std::string>* notices);
 
 // After the muxer refused the header: the line that names the copied stream

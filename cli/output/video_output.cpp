@@ -172,8 +172,8 @@ std::optional<Failure> VideoOutput::AddOtherStreams(const InputView& input) {
   inputTimeBases_.resize(from->nb_streams);
   streamMap_[input.videoIndex] = videoStream_->index;
   for (unsigned i = 0; i < from->nb_streams; ++i) inputTimeBases_[i] = from->streams[i]->time_base;
-  if (auto failure = AddCopiedStreams(from, input.videoIndex, format_, name_, container_,
-                                      &streamMap_, &notices_)) {
+  if (auto failure = AddCopiedStreams(from, input.videoIndex, input.leftOut, format_, name_,
+                                      container_, &streamMap_, &subtitleConversions_, &notices_)) {
     return failure;
   }
   if (!CopyFileTags(from, format_)) return OutOfMemory(name_);
@@ -215,6 +215,16 @@ std::optional<Failure> VideoOutput::WritePacket(const AVPacket* packet) {
   if (index < 0 || index >= static_cast<int>(streamMap_.size()) || streamMap_[index] < 0 ||
       streamMap_[index] == videoStream_->index) {
     return std::nullopt;
+  }
+  // Subtitles in another form than the input's are written as converted.
+  Packet converted;
+  if (const auto conversion = subtitleConversions_.find(index);
+      conversion != subtitleConversions_.end()) {
+    Result<Packet> made = conversion->second->Convert(packet);
+    if (!made) return made.failure();
+    converted = made.take();
+    if (!converted) return std::nullopt;
+    packet = converted.get();
   }
   AVPacket* copy = av_packet_clone(packet);
   if (copy == nullptr) return OutOfMemory(name_);

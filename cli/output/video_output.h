@@ -12,6 +12,7 @@
 #include "frames/frame_pool.h"
 #include "output/encoder_choice.h"
 #include "output/input_view.h"
+#include "output/subtitle_conversion.h"
 
 namespace vasquil_cli {
 
@@ -57,8 +58,7 @@ class VideoOutput {
   std::optional<Failure> OpenContainer(const std::string& target, const std::string& temporary);
   std::optional<Failure> OpenEncoder(const InputView& input, int width,
                                      const EncoderRequest& request);
-  Result<const AVCodec*> ChooseEncoder(const InputView& input,
-                                       const EncoderRequest& request) const;
+  Result<const AVCodec*> ChooseEncoder(const InputView& input, const EncoderRequest& request) const;
   Result<int> TryEncoder(const AVCodec* codec, const InputView& input, int width,
                          const EncoderRequest& request, AVRational timeBase);
   std::optional<Failure> AddVideoStream(const InputView& input);
@@ -75,7 +75,8 @@ class VideoOutput {
   AVPacket* packet_ = nullptr;
   AVStream* videoStream_ = nullptr;
   AVRational inputTimeBase_{};
-  std::vector<int> streamMap_;  // input stream -> output stream, or -1
+  std::vector<int> streamMap_;               // input stream -> output stream, or -1
+  SubtitleConversions subtitleConversions_;  // by input stream
   std::vector<AVRational> inputTimeBases_;
   int64_t lastPts_ = AV_NOPTS_VALUE;
   int64_t frameStep_ = 1;

@@ -41,8 +41,8 @@ std::optional<Failure> CheckPictureOutputs(const RunRequest& request, const Medi
 // What the outputs see of the input, and of the part of it they hold: the
 // one the reader keeps of it.
 InputView ViewOf(const MediaInput& input, const SpanOptions& asked) {
-  InputView view{input.path(),    input.format(),    input.videoIndex(),
-                 input.decoder(), input.isPicture(), {}};
+  InputView view{
+      input.path(), input.format(), input.videoIndex(), input.decoder(), input.isPicture(), {}, {}};
   const TimeSpan span(asked, input.format(), input.videoStream());
   if (span.narrowed() && !input.isPicture()) {
     view.part = {
@@ -257,6 +257,9 @@ uint64_t BytesPerJob(int width, int height, bool sideBySide) {
 std::optional<Failure> CleanFile(const RunRequest& request, MediaInput& input,
                                  std::vector<FrameCleaner>& cleaners, RunResult* result) {
   if (auto failure = CheckPictureOutputs(request, input)) return failure;
+  Result<std::vector<bool>> leftOut =
+      LeftOutStreams(input.format(), input.videoIndex(), request.streams, input.name());
+  if (!leftOut) return leftOut.failure();
   PendingOutput output(request.output);
   if (auto failure = output.Create()) return failure;
   std::unique_ptr<PendingOutput> sideBySide;
@@ -265,7 +268,8 @@ std::optional<Failure> CleanFile(const RunRequest& request, MediaInput& input,
     if (auto failure = sideBySide->Create()) return failure;
   }
   const auto workers = static_cast<unsigned>(cleaners.size());
-  const InputView view = ViewOf(input, request.span);
+  InputView view = ViewOf(input, request.span);
+  view.leftOut = leftOut.take();
   Result<Sinks> sinks = OpenSinks(request, view, output, sideBySide.get(), workers, result);
   if (!sinks) return sinks.failure();
 

@@ -15,6 +15,7 @@
 #include "input/media_input.h"
 #include "input/time_span.h"
 #include "output/encoder_choice.h"
+#include "output/stream_choice.h"
 #include "run/frame_cleaner.h"
 
 namespace vasquil_cli {
@@ -26,6 +27,7 @@ struct RunRequest {
   std::string sideBySide;  // empty: none
   EncoderRequest encoder;
   SpanOptions span;
+  StreamChoice streams;  // the input's streams the video outputs take
   // Only as many workers clean as keep up with the reading and the writing
   // (no --jobs given); else all of them.
   bool workersAsNeeded = true;

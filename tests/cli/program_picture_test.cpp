@@ -188,7 +188,7 @@ TEST(ProgramPicture, DescribeVersionAndHelp) {
   EXPECT_EQ(options, (std::vector<std::string>{
                          "--threshold", "--spacing", "--script", "--side-by-side", "--jobs",
                          "--video-codec", "--quality", "--lossless", "--encoder-option",
-                         "--keep-going", "--output-dir", "--format", "--start", "--duration",
+                         "--map", "--keep-going", "--output-dir", "--format", "--start", "--duration",
                          "--frames", "--module", "--describe", "--version", "--help"}));
   EXPECT_NE(help.output.find("1 to 999 (default 500)"), std::string::npos);
 }
