@@ -202,4 +202,24 @@ std::string RefusedStreamText(const AVFormatContext* from, int videoIndex,
   return "";
 }
 
+void MendDecodingTime(const AVFormatContext* to, AVPacket* packet, int64_t* lastDts) {
+  if (to->oformat->flags & AVFMT_NOTIMESTAMPS) return;
+  const AVMediaType type = to->streams[packet->stream_index]->codecpar->codec_type;
+  if (packet->dts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->dts > packet->pts) {
+    // The middle of the three: what ffmpeg takes as its guess.
+    const int64_t next = *lastDts == AV_NOPTS_VALUE ? packet->pts : *lastDts + 1;
+    packet->pts = packet->dts = std::max(std::min(packet->pts, packet->dts),
+                                         std::min(std::max(packet->pts, packet->dts), next));
+  }
+  if ((type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_SUBTITLE) &&
+      packet->dts != AV_NOPTS_VALUE && *lastDts != AV_NOPTS_VALUE) {
+    const int64_t least = *lastDts + !(to->oformat->flags & AVFMT_TS_NONSTRICT);
+    if (packet->dts < least) {
+      if (packet->pts >= packet->dts) packet->pts = std::max(packet->pts, least);
+      packet->dts = least;
+    }
+  }
+  if (packet->dts != AV_NOPTS_VALUE) *lastDts = packet->dts;
+}
+
 }  // namespace vasquil_cli

@@ -50,4 +50,12 @@ std::string RefusedStreamText(const AVFormatContext* from, int videoIndex,
                               const std::vector<int>& streamMap, const std::string& logged,
                               const std::string& name, const std::string& container);
 
+// Mends a copied packet's decoding time as ffmpeg's command line does
+// before it hands a packet to the muxer: a time that does not rise past
+// `lastDts` (the stream's last, in its output time base; AV_NOPTS_VALUE at
+// first) becomes the next one the container takes, and `lastDts` moves on.
+// Files that repeat a time (a fragment's start in an MP4 that overlaps the
+// fragment before) are copied instead of refused.
+void MendDecodingTime(const AVFormatContext* to, AVPacket* packet, int64_t* lastDts);
+
 }  // namespace vasquil_cli

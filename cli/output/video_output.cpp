@@ -232,6 +232,8 @@ std::optional<Failure> VideoOutput::WritePacket(const AVPacket* packet) {
   av_packet_rescale_ts(copy, inputTimeBases_[index],
                        format_->streams[copy->stream_index]->time_base);
   copy->pos = -1;
+  lastDts_.resize(format_->nb_streams, AV_NOPTS_VALUE);
+  MendDecodingTime(format_, copy, &lastDts_[copy->stream_index]);
   const int result = av_interleaved_write_frame(format_, copy);
   av_packet_free(&copy);
   if (result < 0) return Fail("cannot write", result);

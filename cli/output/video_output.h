@@ -78,6 +78,7 @@ class VideoOutput {
   std::vector<int> streamMap_;               // input stream -> output stream, or -1
   SubtitleConversions subtitleConversions_;  // by input stream
   std::vector<AVRational> inputTimeBases_;
+  std::vector<int64_t> lastDts_;  // of each copied stream, as written
   int64_t lastPts_ = AV_NOPTS_VALUE;
   int64_t frameStep_ = 1;
   int64_t packetsOut_ = 0;

@@ -280,6 +280,80 @@ TEST(ProgramVideo, ReadsAFifo) {
   EXPECT_EQ(DecodedFrames(folder + "/out.mkv", 64, 48).size(), 25u);
 }
 
+uint64_t BigEndian(const std::string& bytes, size_t at, int size) {
+  uint64_t value = 0;
+  for (int i = 0; i < size; ++i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+  return value;
+}
+
+void PutBigEndian(std::string* bytes, size_t at, int size, uint64_t value) {
+  for (int i = size - 1; i >= 0; --i, value >>= 8) (*bytes)[at + size_t(i)] = char(value & 0xff);
+}
+
+// Moves back by `ticks` where the second fragment of track 2 of a
+// fragmented MP4 starts (its tfdt box), so that its first packet has the
+// time of the last packet before it.
+bool OverlapSecondFragment(std::string* mp4, uint64_t ticks) {
+  const auto boxes = [&](size_t from, size_t to, auto each) {
+    for (size_t at = from; at + 8 <= to;) {
+      const size_t size = BigEndian(*mp4, at, 4);
+      if (size < 8 || at + size > to) return;
+      if (each(at, size, mp4->substr(at + 4, 4))) return;
+      at += size;
+    }
+  };
+  int fragments = 0;
+  bool moved = false;
+  boxes(0, mp4->size(), [&](size_t moof, size_t moofSize, const std::string& type) {
+    if (type != "moof" || ++fragments < 2) return false;
+    boxes(moof + 8, moof + moofSize, [&](size_t traf, size_t trafSize, const std::string& kind) {
+      if (kind != "traf") return false;
+      uint64_t track = 0;
+      boxes(traf + 8, traf + trafSize, [&](size_t box, size_t, const std::string& name) {
+        if (name == "tfhd") track = BigEndian(*mp4, box + 12, 4);
+        if (name != "tfdt" || track != 2) return false;
+        const int size = (*mp4)[box + 8] == 1 ? 8 : 4;
+        PutBigEndian(mp4, box + 12, size, BigEndian(*mp4, box + 12, size) - ticks);
+        moved = true;
+        return true;
+      });
+      return moved;
+    });
+    return moved;
+  });
+  return moved;
+}
+
+// A fragmented MP4 whose sound repeats a time where one fragment starts:
+// its packets are copied with the times ffmpeg's own copy gives them.
+TEST(ProgramVideo, ARepeatedTimeIsCopiedAsFfmpegCopiesIt) {
+  const std::string folder = FreshFolder("repeated-time");
+  const std::string made = folder + "/made.mp4", in = folder + "/in.mp4";
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=2", "-f", "lavfi",
+          "-i", "sine=duration=2:sample_rate=48000", "-c:v", "libx264", "-g", "10", "-c:a", "aac",
+          "-movflags", "frag_keyframe+empty_moov", made});
+  std::string bytes = ReadBytes(made);
+  ASSERT_TRUE(OverlapSecondFragment(&bytes, 1024));  // one AAC frame
+  WriteBytes(in, bytes);
+  const auto times = [](const std::string& path) {
+    return Ffmpeg({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                   "packet=pts,dts,duration", "-of", "csv=p=0", path});
+  };
+  const std::string sound = times(in);
+  ASSERT_NE(sound.find("18176,18176,1024\n18176,18176,1024\n"), std::string::npos) << sound;
+  Ffmpeg({"ffmpeg", "-v", "error", "-i", in, "-c", "copy", folder + "/copied.mp4"});
+  for (const char* out : {"out.mp4", "out.mkv"}) {
+    SCOPED_TRACE(out);
+    const auto run = RunVasquil({in, folder + "/" + out});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    if (std::string(out) == "out.mp4") {
+      EXPECT_EQ(times(folder + "/" + out), times(folder + "/copied.mp4"));
+    }
+    EXPECT_EQ(PacketSum(in, "0:a"), PacketSum(folder + "/" + out, "0:a"));
+  }
+}
+
 TEST(ProgramVideo, WriteFaultsLeaveTheEarlierOutput) {
   const std::string folder = FreshFolder("faults");
   Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "4", "-c:v",
