@@ -1,6 +1,7 @@
 #include "output/stream_copy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -9,6 +10,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/display.h>
 }
 
 namespace vasquil_cli {
@@ -220,6 +222,21 @@ void MendDecodingTime(const AVFormatContext* to, AVPacket* packet, int64_t* last
     }
   }
   if (packet->dts != AV_NOPTS_VALUE) *lastDts = packet->dts;
+}
+
+std::string UnheldRotationNotice(const AVStream* video, const AVOutputFormat* format,
+                                 const std::string& name, const std::string& container) {
+  size_t size = 0;
+  const auto* matrix = reinterpret_cast<const int32_t*>(
+      av_stream_get_side_data(video, AV_PKT_DATA_DISPLAYMATRIX, &size));
+  if (matrix == nullptr || size < 9 * sizeof(int32_t) || WritesTimecodeTrack(format)) return "";
+  static constexpr int32_t kIdentity[9] = {1 << 16, 0, 0, 0, 1 << 16, 0, 0, 0, 1 << 30};
+  if (std::equal(matrix, matrix + 9, kIdentity)) return "";
+  // In degrees as ffprobe shows the matrix: counter-clockwise.
+  const double angle = av_display_rotation_get(matrix);
+  const std::string turn =
+      std::isnan(angle) ? "a flip" : std::to_string(std::lround(angle)) + " degrees";
+  return name + ": " + container + " cannot hold the video's rotation (" + turn + "); left out";
 }
 
 }  // namespace vasquil_cli

@@ -58,4 +58,10 @@ std::string RefusedStreamText(const AVFormatContext* from, int videoIndex,
 // fragment before) are copied instead of refused.
 void MendDecodingTime(const AVFormatContext* to, AVPacket* packet, int64_t* lastDts);
 
+// The line for a rotation (or flip) of `video` that the container cannot
+// hold: only the QuickTime muxers write one here (Matroska, NUT and AVI
+// take none in this ffmpeg); empty where there is none or it is held.
+std::string UnheldRotationNotice(const AVStream* video, const AVOutputFormat* format,
+                                 const std::string& name, const std::string& container);
+
 }  // namespace vasquil_cli

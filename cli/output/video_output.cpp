@@ -163,6 +163,10 @@ std::optional<Failure> VideoOutput::AddVideoStream(const InputView& input) {
   if (av_dict_copy(&video->metadata, source->metadata, 0) < 0) return OutOfMemory(name_);
   av_dict_set(&video->metadata, "encoder", nullptr, 0);
   if (!CopySideData(source, video, true, keepRotation_)) return OutOfMemory(name_);
+  if (keepRotation_) {
+    std::string unheld = UnheldRotationNotice(source, format_->oformat, name_, container_);
+    if (!unheld.empty()) notices_.push_back(std::move(unheld));
+  }
   return std::nullopt;
 }
 

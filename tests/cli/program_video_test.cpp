@@ -186,6 +186,20 @@ TEST(ProgramVideo, EverythingButThePictureComesThrough) {
       std::string::npos);
   EXPECT_NE(Probe(folder + "/cleaned-rotated.mp4", described).find("rotation=90"),
             std::string::npos);
+  // Where the container takes no rotation, one line says it is left out.
+  for (const char* container : {"mov", "mkv", "nut", "avi"}) {
+    SCOPED_TRACE(container);
+    const std::string output = folder + "/turned." + container;
+    const auto run = RunVasquil({folder + "/rotated.mp4", output});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::string label = container;
+    for (char& c : label) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const bool held = std::string(container) == "mov";
+    EXPECT_EQ(run.errors, held ? ""
+                               : "vasquil: " + output + ": " + label +
+                                     " cannot hold the video's rotation (90 degrees); left out\n");
+    EXPECT_EQ(Probe(output, described).find("rotation=90") != std::string::npos, held);
+  }
 }
 
 // AVI numbers its frames: one a frame at the clip's rate, whatever the time
