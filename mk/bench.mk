@@ -10,3 +10,4 @@ bench: build-native build-windows-x86 build-windows-x64
 	bash bench/frei0r-in-ffmpeg.sh
 	bash bench/file-layer-bench.sh
 	bash bench/batch-photos-bench.sh
+	bash bench/obs-filter-bench.sh
