@@ -18,6 +18,7 @@ packages=(
   mate-backgrounds jq fonts-dejavu-core
   libexiv2-dev libwebp-dev exiv2 libimage-exiftool-perl icc-profiles-free
   obs-studio libobs-dev libgl1-mesa-dri xdotool
+  parallel rsync openssh-server openssh-client slurm-wlm munge
 )
 
 missing=()
