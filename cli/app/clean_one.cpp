@@ -55,7 +55,7 @@ RunRequest RunRequestOf(const CommandLine& commandLine) {
   request.encoder = {commandLine.videoCodec, commandLine.quality, commandLine.lossless,
                      commandLine.encoderOptions};
   request.span = {commandLine.startMicroseconds, commandLine.durationMicroseconds,
-                  commandLine.frames};
+                  commandLine.frames, commandLine.part};
   request.streams = {commandLine.noSound, commandLine.noSubtitles, commandLine.noData,
                      commandLine.maps};
   request.workersAsNeeded = commandLine.jobs == 0;

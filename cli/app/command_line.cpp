@@ -8,6 +8,7 @@
 
 #include "app/blend_feedback.h"
 #include "common/printable_text.h"
+#include "output/output_names.h"
 #include "output/picture_formats.h"
 #include "output/stream_choice.h"
 #include "settings/setting_declarations.h"
@@ -110,6 +111,9 @@ std::string UsageText() {
          "  --start TIME         clean a video from TIME on (seconds or [HH:]MM:SS[.m])\n"
          "  --duration TIME      clean only this long a part of a video\n"
          "  --frames N           clean only N frames of a video\n"
+         "  --part K/N           clean part K of a video cut into N parts at frame boundaries\n"
+         "  --join PARTS... --from VIDEO OUTPUT  put the parts of VIDEO together: their\n"
+         "                       video as it is, VIDEO's sound, subtitles and chapters\n"
          "  --module FILE        the filter module (default: beside it or in ../lib/vasquil/)\n"
          "  --describe           print the settings line and the script call\n"
          "  --version            print the version\n"
@@ -213,6 +217,25 @@ std::optional<Failure> ReadNumber(OptionWords& words, const std::function<bool(i
   return std::nullopt;
 }
 
+constexpr int32_t kMostParts = 100000;
+
+// K/N: part K, from 1, of N.
+std::optional<Failure> ParsePart(OptionWords& words, CommandLine& commandLine) {
+  std::string text;
+  if (auto failure = words.Value(&text)) return failure;
+  const size_t slash = text.find('/');
+  PartChoice part;
+  if (slash == std::string::npos ||
+      !ParseInteger(std::string_view(text).substr(0, slash), &part.index) ||
+      !ParseInteger(std::string_view(text).substr(slash + 1), &part.count) || part.count < 1 ||
+      part.count > kMostParts || part.index < 1 || part.index > part.count) {
+    return BadCommandLine("--part: expected K/N, part K from 1 to N of N parts (N up to " +
+                          std::to_string(kMostParts) + "), got '" + text + "'");
+  }
+  commandLine.part = part;
+  return std::nullopt;
+}
+
 std::optional<Failure> ParseFolderOrFormat(OptionWords& words, CommandLine& commandLine) {
   const bool format = words.name() == "--format";
   std::string* target = format ? &commandLine.format : &commandLine.outputDir;
@@ -282,6 +305,9 @@ const OptionRule kOptionRules[] = {
        return ReadNumber(
            w, [](int32_t n) { return n >= 1; }, "a number of frames of at least 1", &c.frames);
      }},
+    {"--part", ParsePart},
+    {"--join", [](OptionWords& w, CommandLine& c) { return w.Flag(&c.join); }},
+    {"--from", [](OptionWords& w, CommandLine& c) { return w.Text(&c.joinSource); }},
     {"--output-dir", ParseFolderOrFormat},
     {"--format", ParseFolderOrFormat},
     {"--quality",
@@ -320,6 +346,43 @@ std::optional<Failure> ParseOption(OptionWords& words, CommandLine& commandLine)
     if (words.name() == rule.name) return rule.parse(words, commandLine);
   }
   return BadCommandLine("unknown option " + words.name() + " (see vasquil --help)");
+}
+
+// --join PARTS... --from SOURCE OUTPUT, and the options that go with it.
+std::optional<Failure> TakeJoin(std::vector<std::string> positional, CommandLine& commandLine) {
+  if (commandLine.joinSource.empty()) {
+    return BadCommandLine("--join needs --from VIDEO, the video the parts were cut from");
+  }
+  if (positional.size() < 2) return BadCommandLine("--join needs the PARTS and an OUTPUT");
+  if (commandLine.part || !commandLine.sideBySide.empty() || !commandLine.outputDir.empty() ||
+      commandLine.startMicroseconds || commandLine.durationMicroseconds || commandLine.frames) {
+    return BadCommandLine(
+        "--join copies the parts as they are; it takes no --part, --side-by-side, "
+        "--output-dir, --start, --duration or --frames");
+  }
+  commandLine.output = positional.back();
+  positional.pop_back();
+  commandLine.inputs = std::move(positional);
+  commandLine.input = commandLine.inputs.front();
+  return std::nullopt;
+}
+
+// --part K/N: one whole video into one video OUTPUT.
+std::optional<Failure> CheckPart(const CommandLine& commandLine) {
+  if (commandLine.startMicroseconds || commandLine.durationMicroseconds || commandLine.frames) {
+    return BadCommandLine("--part cuts the whole video; it excludes --start, --duration and --frames");
+  }
+  if (!commandLine.outputDir.empty() || commandLine.inputs.size() > 1) {
+    return BadCommandLine("--part cleans one video into one OUTPUT");
+  }
+  if (!commandLine.sideBySide.empty()) {
+    return BadCommandLine("--part and --side-by-side exclude each other");
+  }
+  if (commandLine.output.empty()) return BadCommandLine("--part needs an OUTPUT");
+  if (IsPictureName(commandLine.output)) {
+    return BadCommandLine(Printable(commandLine.output) + ": a part is written as a video (.mkv, .mp4, ...)");
+  }
+  return std::nullopt;
 }
 
 // The names that are not options: INPUT [OUTPUT], or INPUT... FOLDER.
@@ -383,8 +446,16 @@ Result<CommandLine> ParseCommandLine(int argc, const char* const* argv) {
   if (commandLine.lossless && commandLine.quality) {
     return BadCommandLine("--quality and --lossless exclude each other");
   }
+  if (commandLine.join) {
+    if (auto failure = TakeJoin(std::move(positional), commandLine)) return *std::move(failure);
+    return commandLine;
+  }
+  if (!commandLine.joinSource.empty()) return BadCommandLine("--from goes with --join");
   if (auto failure = TakePositional(std::move(positional), commandLine)) {
     return *std::move(failure);
+  }
+  if (commandLine.part) {
+    if (auto failure = CheckPart(commandLine)) return *std::move(failure);
   }
   return commandLine;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "input/video_parts.h"
 #include "settings/setting_declarations.h"
 
 namespace vasquil_cli {
@@ -46,6 +47,12 @@ struct CommandLine {
   bool noSubtitles = false;
   bool noData = false;
   std::vector<std::string> maps;
+  // Or part K of N of a video cut at frame boundaries (--part K/N).
+  std::optional<PartChoice> part;
+  // --join PARTS... --from SOURCE OUTPUT: the parts are `inputs`, put
+  // together into `output` with the other streams of `joinSource`.
+  bool join = false;
+  std::string joinSource;
   bool describe = false;
   bool help = false;
   bool version = false;

@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/filter_setup.h"
 #include "app/heap_setup.h"
+#include "app/join_one.h"
 #include "app/module_location.h"
 #include "app/signal_handlers.h"
 #include "app/tool_lines.h"
@@ -37,6 +38,8 @@ int Run(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return 0;
   }
+  // The join copies what the parts hold: no module takes part.
+  if (commandLine.join) return JoinOne(commandLine);
 
   const std::string modulePath =
       commandLine.module.empty() ? DefaultModulePath() : commandLine.module;

@@ -134,6 +134,34 @@ Result<std::unique_ptr<MediaInput>> MediaInput::Open(const std::string& path,
   return input;
 }
 
+Result<std::unique_ptr<MediaInput>> MediaInput::OpenPackets(const std::string& path) {
+  const std::string name = Printable(path);
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    return Failed(name + (errno == ENOENT
+                              ? ": no such file"
+                              : ": cannot read (" + std::string(std::strerror(errno)) + ")"));
+  }
+  if (S_ISDIR(status.st_mode)) return Failed(name + ": is a folder, not a video");
+  SetAbortLine(name + ": damaged (ffmpeg's libraries stopped on a failed internal check)");
+  std::unique_ptr<MediaInput> input(new MediaInput);
+  input->file_ = path;
+  input->path_ = name;
+  input->maxPixels_ = vasquil_frames::kFramePixelLimit - 1;
+  std::optional<Failure> failure = input->OpenContainer(path);
+  if (!failure) failure = input->FindVideoStream();
+  if (failure) return *std::move(failure);
+  return input;
+}
+
+Result<bool> MediaInput::ReadPacket(AVPacket* packet) {
+  const DemuxerWatch demuxerWatch(&watch_);
+  const int result = av_read_frame(format_, packet);
+  if (result == AVERROR_EOF) return false;
+  if (result < 0) return Failed(path_ + ": damaged or cut short (" + AvErrorText(result) + ")");
+  return true;
+}
+
 std::optional<Failure> MediaInput::OpenContainer(const std::string& path) {
   // The file protocol alone, and the name as it is: "file:" stops a name
   // such as "http:x" or "concat:a|b" from being taken as another protocol.

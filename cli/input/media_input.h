@@ -29,6 +29,9 @@ class MediaInput {
   // says why.
   static Result<std::unique_ptr<MediaInput>> Open(const std::string& path,
                                                   const ReadingOptions& options);
+  // The file opened, as Open does, for its packets alone, to count or copy
+  // them: no decoder is opened and no frame decoded.
+  static Result<std::unique_ptr<MediaInput>> OpenPackets(const std::string& path);
   ~MediaInput();
   MediaInput(const MediaInput&) = delete;
   MediaInput& operator=(const MediaInput&) = delete;
@@ -38,6 +41,10 @@ class MediaInput {
   // input cannot go on. Packets of the other streams met on the way are
   // added to `others`.
   Result<Step> Next(AVFrame* frame, std::vector<Packet>* others);
+
+  // The next packet of any stream, as the file holds it (OpenPackets); false
+  // at the file's end.
+  Result<bool> ReadPacket(AVPacket* packet);
 
   // Moves to the last key frame at or before `microseconds` after the
   // file's start, for a run over part of a video; Next goes on from there.

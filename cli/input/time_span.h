@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/saturated_time.h"
+#include "input/video_parts.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -20,6 +21,8 @@ struct SpanOptions {
   std::optional<int64_t> startMicroseconds;
   std::optional<int64_t> durationMicroseconds;
   std::optional<int64_t> frames;
+  // Or one of the parts a video is cut into at frame boundaries.
+  std::optional<PartChoice> part;
 };
 
 class TimeSpan {

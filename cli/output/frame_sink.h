@@ -15,6 +15,7 @@
 #include "output/encoder_choice.h"
 #include "output/frame_slot.h"
 #include "output/input_view.h"
+#include "output/part_writing.h"
 #include "output/pending_output.h"
 
 namespace vasquil_cli {
@@ -28,6 +29,7 @@ struct SinkTarget {
   const PendingOutput& output;
   const EncoderRequest& encoder;
   unsigned workers;
+  const PartWriting* part = nullptr;  // a part of the video, written for joining
 };
 
 // A cleaned frame as its worker hands it to the sinks.

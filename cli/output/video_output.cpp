@@ -32,8 +32,10 @@ Result<std::unique_ptr<VideoOutput>> VideoOutput::Open(const std::string& target
                                                        const std::string& temporary,
                                                        const InputView& input, int width,
                                                        const EncoderRequest& request, int height,
-                                                       bool keepRotation) {
+                                                       bool keepRotation,
+                                                       const PartWriting* part) {
   std::unique_ptr<VideoOutput> output(new VideoOutput);
+  if (part != nullptr) output->part_ = *part;
   output->name_ = Printable(target);
   output->height_ = height;
   output->keepRotation_ = keepRotation;
@@ -176,6 +178,12 @@ std::optional<Failure> VideoOutput::AddOtherStreams(const InputView& input) {
   inputTimeBases_.resize(from->nb_streams);
   streamMap_[input.videoIndex] = videoStream_->index;
   for (unsigned i = 0; i < from->nb_streams; ++i) inputTimeBases_[i] = from->streams[i]->time_base;
+  if (part_) {
+    if (av_dict_set(&format_->metadata, kPartTag, part_->label.c_str(), 0) < 0) {
+      return OutOfMemory(name_);
+    }
+    return std::nullopt;
+  }
   if (auto failure = AddCopiedStreams(from, input.videoIndex, input.leftOut, format_, name_,
                                       container_, &streamMap_, &subtitleConversions_, &notices_)) {
     return failure;
@@ -257,6 +265,7 @@ std::optional<Failure> VideoOutput::WriteFrame(vasquil_frames::Frame& frame) {
   if (pts == AV_NOPTS_VALUE) pts = lastPts_ == AV_NOPTS_VALUE ? 0 : lastPts_ + frameStep_;
   // Encoders need rising times; a file that repeats one gets the next tick.
   if (lastPts_ != AV_NOPTS_VALUE && pts <= lastPts_) pts = lastPts_ + 1;
+  if (part_ && lastPts_ != AV_NOPTS_VALUE) following_[lastPts_] = pts;
   lastPts_ = pts;
   frame->pts = pts;
   frame->pict_type = AV_PICTURE_TYPE_NONE;
@@ -275,16 +284,53 @@ std::optional<Failure> VideoOutput::Encode(AVFrame* frame) {
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return std::nullopt;
     if (result < 0) return Fail("the encoder failed", result);
     ++packetsOut_;
-    packet_->stream_index = videoStream_->index;
-    av_packet_rescale_ts(packet_, encoder_->time_base, videoStream_->time_base);
-    result = av_interleaved_write_frame(format_, packet_);
-    if (result < 0) return Fail("cannot write", result);
+    if (!part_) {
+      if (auto failure = WriteVideoPacket(packet_)) return failure;
+      continue;
+    }
+    waiting_.emplace_back(av_packet_alloc());
+    if (!waiting_.back()) return OutOfMemory(name_);
+    av_packet_move_ref(waiting_.back().get(), packet_);
+    if (auto failure = WriteWaiting()) return failure;
   }
+}
+
+std::optional<Failure> VideoOutput::WriteVideoPacket(AVPacket* packet) {
+  packet->stream_index = videoStream_->index;
+  av_packet_rescale_ts(packet, encoder_->time_base, videoStream_->time_base);
+  const int result = av_interleaved_write_frame(format_, packet);
+  if (result < 0) return Fail("cannot write", result);
+  return std::nullopt;
+}
+
+std::optional<Failure> VideoOutput::WriteWaiting() {
+  while (!waiting_.empty()) {
+    AVPacket* packet = waiting_.front().get();
+    const auto next = following_.find(packet->pts);
+    if (next == following_.end()) return std::nullopt;
+    packet->duration = next->second - packet->pts;
+    following_.erase(next);
+    if (auto failure = WriteVideoPacket(packet)) return failure;
+    waiting_.pop_front();
+  }
+  return std::nullopt;
 }
 
 std::optional<Failure> VideoOutput::Finish(const std::vector<Packet>& tail) {
   if (auto failure = WritePackets(tail)) return failure;
   if (auto failure = Encode(nullptr)) return failure;
+  if (part_) {
+    // The last frame lasts up to where the next part begins.
+    if (lastPts_ != AV_NOPTS_VALUE) {
+      following_[lastPts_] = std::max(
+          lastPts_ + 1, av_rescale_q(part_->end, inputTimeBase_, encoder_->time_base));
+    }
+    if (auto failure = WriteWaiting()) return failure;
+    for (Packet& packet : waiting_) {
+      if (auto failure = WriteVideoPacket(packet.get())) return failure;
+    }
+    waiting_.clear();
+  }
   int result = av_write_trailer(format_);
   if (result < 0) return Fail("cannot write", result);
   result = avio_closep(&format_->pb);

@@ -2,7 +2,10 @@
 // takes every other stream of the input as it is.
 #pragma once
 
+#include <deque>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "output/encoder_choice.h"
 #include "output/input_view.h"
 #include "output/subtitle_conversion.h"
+#include "output/part_writing.h"
 
 namespace vasquil_cli {
 
@@ -24,12 +28,14 @@ class VideoOutput {
   // streams are copied. A failure names `target`, or the
   // option at fault (then with the bad command line's status). `height`,
   // when given, replaces the input's (frames turned upright), and then the
-  // rotation is not carried over unless `keepRotation`.
+  // rotation is not carried over unless `keepRotation`. With `part`, the
+  // video alone is written, as a part to be joined.
   static Result<std::unique_ptr<VideoOutput>> Open(const std::string& target,
                                                    const std::string& temporary,
                                                    const InputView& input, int width,
                                                    const EncoderRequest& request, int height = 0,
-                                                   bool keepRotation = true);
+                                                   bool keepRotation = true,
+                                                   const PartWriting* part = nullptr);
   ~VideoOutput();
   VideoOutput(const VideoOutput&) = delete;
   VideoOutput& operator=(const VideoOutput&) = delete;
@@ -66,6 +72,10 @@ class VideoOutput {
   std::optional<Failure> StartFile(const std::string& temporary, const InputView& input);
   std::optional<Failure> WritePacket(const AVPacket* packet);
   std::optional<Failure> Encode(AVFrame* frame);
+  // A part's packets wait until the frame after theirs is known, which
+  // gives their duration; then they are written in the encoder's order.
+  std::optional<Failure> WriteWaiting();
+  std::optional<Failure> WriteVideoPacket(AVPacket* packet);
   Failure Fail(const std::string& what, int code) const;
 
   std::string name_;
@@ -89,6 +99,9 @@ class VideoOutput {
   int height_ = 0;
   bool keepRotation_ = true;
   std::vector<std::string> notices_;
+  std::optional<PartWriting> part_;
+  std::map<int64_t, int64_t> following_;  // a part's frame times: each to the next's
+  std::deque<Packet> waiting_;
 };
 
 }  // namespace vasquil_cli

@@ -38,6 +38,14 @@ std::optional<Failure> CheckPictureOutputs(const RunRequest& request, const Medi
   return std::nullopt;
 }
 
+// The frames of part `choice` of the input, a video.
+Result<VideoPart> FindPart(const MediaInput& input, const PartChoice& choice) {
+  if (input.isPicture()) return BadCommandLine(input.name() + ": a picture has no parts to clean");
+  Result<FrameTimes> times = ReadFrameTimes(input.path());
+  if (!times) return times.failure();
+  return ChoosePart(*times, choice, input.name());
+}
+
 // What the outputs see of the input, and of the part of it they hold: the
 // one the reader keeps of it.
 InputView ViewOf(const MediaInput& input, const SpanOptions& asked) {
@@ -55,9 +63,9 @@ InputView ViewOf(const MediaInput& input, const SpanOptions& asked) {
 // side-by-side output when `sideBySide` is given.
 Result<Sinks> OpenSinks(const RunRequest& request, const InputView& input,
                         const PendingOutput& output, const PendingOutput* sideBySide,
-                        unsigned workers, RunResult* result) {
+                        unsigned workers, const PartWriting* part, RunResult* result) {
   Sinks sinks;
-  const SinkTarget target{request.output, input, output, request.encoder, workers};
+  const SinkTarget target{request.output, input, output, request.encoder, workers, part};
   if (IsPictureName(request.output)) {
     sinks.push_back(std::make_unique<PictureSink>(target, result));
   } else {
@@ -260,6 +268,15 @@ std::optional<Failure> CleanFile(const RunRequest& request, MediaInput& input,
   Result<std::vector<bool>> leftOut =
       LeftOutStreams(input.format(), input.videoIndex(), request.streams, input.name());
   if (!leftOut) return leftOut.failure();
+  // One part of the video: its frames found before any output is made.
+  std::optional<VideoPart> part;
+  std::optional<PartWriting> partWriting;
+  if (request.span.part) {
+    Result<VideoPart> chosen = FindPart(input, *request.span.part);
+    if (!chosen) return chosen.failure();
+    part = *chosen;
+    partWriting = PartWriting{PartLabel(part->choice), part->end - part->begin};
+  }
   PendingOutput output(request.output);
   if (auto failure = output.Create()) return failure;
   std::unique_ptr<PendingOutput> sideBySide;
@@ -270,11 +287,12 @@ std::optional<Failure> CleanFile(const RunRequest& request, MediaInput& input,
   const auto workers = static_cast<unsigned>(cleaners.size());
   InputView view = ViewOf(input, request.span);
   view.leftOut = leftOut.take();
-  Result<Sinks> sinks = OpenSinks(request, view, output, sideBySide.get(), workers, result);
+  Result<Sinks> sinks = OpenSinks(request, view, output, sideBySide.get(), workers,
+                                  partWriting ? &*partWriting : nullptr, result);
   if (!sinks) return sinks.failure();
 
   const bool pictureOut = IsPictureName(request.output);
-  FrameReader reader(input, request.span, request.output, pictureOut);
+  FrameReader reader(input, request.span, request.output, pictureOut, part ? &*part : nullptr);
   if (auto failure = RunStages(request, input, reader, cleaners, *sinks, result)) {
     return failure;
   }

@@ -5,7 +5,7 @@
 namespace vasquil_cli {
 
 FrameReader::FrameReader(MediaInput& input, const SpanOptions& span, const std::string& outputName,
-                         bool pictureOut)
+                         bool pictureOut, const VideoPart* part)
     : input_(input),
       inputName_(input.name()),
       outputName_(Printable(outputName)),
@@ -13,8 +13,19 @@ FrameReader::FrameReader(MediaInput& input, const SpanOptions& span, const std::
       width_(input.decoder()->width),
       height_(input.decoder()->height),
       span_(span, input.format(), input.videoStream()),
-      partOnly_(span_.narrowed() && !input.isPicture()) {
+      partOnly_(span_.narrowed() && !input.isPicture()),
+      videoPart_(part) {
   if (partOnly_ && span_.start() > 0) input_.SeekTo(span_.start());
+  if (videoPart_ != nullptr && videoPart_->firstFrame > 0) {
+    // To the key frame at or before the part's first frame.
+    const AVStream* video = input_.videoStream();
+    const int64_t origin = input_.format()->start_time != AV_NOPTS_VALUE
+                               ? input_.format()->start_time
+                               : 0;
+    input_.SeekTo(av_rescale_q_rnd(videoPart_->begin, video->time_base, AV_TIME_BASE_Q,
+                                   AV_ROUND_DOWN) -
+                  origin);
+  }
 }
 
 bool FrameReader::Read(FrameSlot& slot) {
@@ -28,6 +39,7 @@ bool FrameReader::Read(FrameSlot& slot) {
   // A picture is its first frame.
   if (input_.isPicture() && slot.index >= 1) return false;
   if (partOnly_ && span_.Full(slot.index)) return false;
+  if (videoPart_ != nullptr && slot.index >= videoPart_->frames) return false;
   if (!ReadInPart(slot)) {
     for (Packet& packet : slot.others) tail_.push_back(std::move(packet));
     slot.others.clear();
@@ -64,6 +76,11 @@ bool FrameReader::ReadInPart(FrameSlot& slot) {
       return false;
     }
     if (*step == MediaInput::Step::kEnd) return false;
+    if (videoPart_ != nullptr) {
+      const int64_t time = frame->best_effort_timestamp;
+      if (time != AV_NOPTS_VALUE && time < videoPart_->begin) continue;
+      return time == AV_NOPTS_VALUE || time < videoPart_->end;
+    }
     if (!partOnly_) return true;
     if (span_.Before(frame->best_effort_timestamp, timeBase)) continue;
     return !span_.After(frame->best_effort_timestamp, timeBase);
@@ -71,6 +88,11 @@ bool FrameReader::ReadInPart(FrameSlot& slot) {
 }
 
 void FrameReader::KeepInPart(std::vector<Packet>& packets) const {
+  // A part is its video alone: the join takes the rest from the whole.
+  if (videoPart_ != nullptr) {
+    packets.clear();
+    return;
+  }
   if (!partOnly_) return;
   std::erase_if(packets, [&](Packet& packet) {
     const AVStream* stream = input_.format()->streams[packet->stream_index];
@@ -80,16 +102,23 @@ void FrameReader::KeepInPart(std::vector<Packet>& packets) const {
 }
 
 int64_t FrameReader::OutputTime(const AVFrame* frame) const {
+  if (videoPart_ != nullptr && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+    return frame->best_effort_timestamp - videoPart_->begin;
+  }
   return partOnly_ ? span_.Moved(frame->best_effort_timestamp, input_.videoStream()->time_base)
                    : frame->best_effort_timestamp;
 }
 
 int64_t FrameReader::FrameCount() const {
+  if (videoPart_ != nullptr) return videoPart_->frames;
   if (!partOnly_) return input_.videoStream()->nb_frames;
   return span_.FrameCount(input_.videoStream()->avg_frame_rate).value_or(0);
 }
 
 Failure FrameReader::NothingRead() const {
+  if (videoPart_ != nullptr) {
+    return Failed(inputName_ + ": no frame of part " + PartLabel(videoPart_->choice) + " decodes");
+  }
   if (partOnly_ && span_.start() > 0) return Failed(inputName_ + ": no frame from --start on");
   return Failed(input_.NoFrameText());
 }

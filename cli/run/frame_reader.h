@@ -10,6 +10,7 @@
 #include "common/failure.h"
 #include "input/media_input.h"
 #include "input/time_span.h"
+#include "input/video_parts.h"
 #include "output/frame_slot.h"
 
 namespace vasquil_cli {
@@ -19,8 +20,10 @@ class FrameReader {
   // The part `span` asks for, into the output named `outputName`;
   // `pictureOut`: the output is a picture, which takes one frame. Seeks to
   // the part's start.
+  // With `part`, the frames of that part instead, their times moved back to
+  // start at 0.
   FrameReader(MediaInput& input, const SpanOptions& span, const std::string& outputName,
-              bool pictureOut);
+              bool pictureOut, const VideoPart* part = nullptr);
 
   // Fills the slot with the next frame; false at the end, or with failure().
   bool Read(FrameSlot& slot);
@@ -48,6 +51,7 @@ class FrameReader {
   const int height_;
   const TimeSpan span_;
   const bool partOnly_;  // only a part of a video, with --start, --duration or --frames
+  const VideoPart* videoPart_;  // or one of the parts it is cut into
   std::optional<Failure> failure_;
   std::vector<Packet> tail_;
 };
