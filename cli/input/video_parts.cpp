@@ -53,15 +53,16 @@ Result<FrameTimes> ReadFrameTimes(const std::string& path) {
 Result<VideoPart> ChoosePart(const FrameTimes& times, const PartChoice& choice,
                              const std::string& name) {
   const auto total = static_cast<int64_t>(times.starts.size());
+  // Every part holds a frame at least.
+  if (total < choice.count) {
+    return Failed(name + ": has " + std::to_string(total) + " frame" + (total == 1 ? "" : "s") +
+                  ", fewer than " + std::to_string(choice.count) + " parts");
+  }
   VideoPart part;
   part.choice = choice;
   part.firstFrame = (choice.index - 1) * total / choice.count;
   const int64_t next = choice.index * total / choice.count;
   part.frames = next - part.firstFrame;
-  if (part.frames <= 0) {
-    return Failed(name + ": has " + std::to_string(total) + " frame" + (total == 1 ? "" : "s") +
-                  ", too few for part " + PartLabel(choice));
-  }
   part.begin = times.starts[static_cast<size_t>(part.firstFrame)];
   part.end = next < total ? times.starts[static_cast<size_t>(next)] : times.end;
   return part;

@@ -50,7 +50,7 @@ struct VideoPart {
 };
 
 // The frames of part `choice` of the video `name`; a failure when the video
-// has fewer frames than parts.
+// has fewer frames than parts, whichever part is asked for.
 Result<VideoPart> ChoosePart(const FrameTimes& times, const PartChoice& choice,
                              const std::string& name);
 
