@@ -370,7 +370,8 @@ std::optional<Failure> TakeJoin(std::vector<std::string> positional, CommandLine
 // --part K/N: one whole video into one video OUTPUT.
 std::optional<Failure> CheckPart(const CommandLine& commandLine) {
   if (commandLine.startMicroseconds || commandLine.durationMicroseconds || commandLine.frames) {
-    return BadCommandLine("--part cuts the whole video; it excludes --start, --duration and --frames");
+    return BadCommandLine(
+        "--part cuts the whole video; it excludes --start, --duration and --frames");
   }
   if (!commandLine.outputDir.empty() || commandLine.inputs.size() > 1) {
     return BadCommandLine("--part cleans one video into one OUTPUT");
@@ -380,7 +381,8 @@ std::optional<Failure> CheckPart(const CommandLine& commandLine) {
   }
   if (commandLine.output.empty()) return BadCommandLine("--part needs an OUTPUT");
   if (IsPictureName(commandLine.output)) {
-    return BadCommandLine(Printable(commandLine.output) + ": a part is written as a video (.mkv, .mp4, ...)");
+    return BadCommandLine(Printable(commandLine.output) +
+                          ": a part is written as a video (.mkv, .mp4, ...)");
   }
   return std::nullopt;
 }

@@ -157,8 +157,17 @@ Result<std::unique_ptr<MediaInput>> MediaInput::OpenPackets(const std::string& p
 Result<bool> MediaInput::ReadPacket(AVPacket* packet) {
   const DemuxerWatch demuxerWatch(&watch_);
   const int result = av_read_frame(format_, packet);
-  if (result == AVERROR_EOF) return false;
-  if (result < 0) return Failed(path_ + ": damaged or cut short (" + AvErrorText(result) + ")");
+  // At the end, every frame the file states must have come, as for decoding.
+  if (result == AVERROR_EOF) {
+    if (auto failure = CheckWhole()) return *std::move(failure);
+    return false;
+  }
+  if (result < 0) return Failed(DamagedText() + " (" + AvErrorText(result) + ")");
+  NotePacketEnd(packet);
+  if (packet->flags & AV_PKT_FLAG_CORRUPT) return Failed(DamagedText());
+  if (packet->stream_index == videoIndex_) {
+    ++((packet->flags & AV_PKT_FLAG_DISCARD) ? packetsDiscarded_ : framesDecoded_);
+  }
   return true;
 }
 

@@ -43,7 +43,7 @@ class MediaInput {
   Result<Step> Next(AVFrame* frame, std::vector<Packet>* others);
 
   // The next packet of any stream, as the file holds it (OpenPackets); false
-  // at the file's end.
+  // at the file's end. A file damaged or shorter than it states fails.
   Result<bool> ReadPacket(AVPacket* packet);
 
   // Moves to the last key frame at or before `microseconds` after the

@@ -32,8 +32,7 @@ Result<std::unique_ptr<VideoOutput>> VideoOutput::Open(const std::string& target
                                                        const std::string& temporary,
                                                        const InputView& input, int width,
                                                        const EncoderRequest& request, int height,
-                                                       bool keepRotation,
-                                                       const PartWriting* part) {
+                                                       bool keepRotation, const PartWriting* part) {
   std::unique_ptr<VideoOutput> output(new VideoOutput);
   if (part != nullptr) output->part_ = *part;
   output->name_ = Printable(target);
@@ -322,8 +321,8 @@ std::optional<Failure> VideoOutput::Finish(const std::vector<Packet>& tail) {
   if (part_) {
     // The last frame lasts up to where the next part begins.
     if (lastPts_ != AV_NOPTS_VALUE) {
-      following_[lastPts_] = std::max(
-          lastPts_ + 1, av_rescale_q(part_->end, inputTimeBase_, encoder_->time_base));
+      following_[lastPts_] =
+          std::max(lastPts_ + 1, av_rescale_q(part_->end, inputTimeBase_, encoder_->time_base));
     }
     if (auto failure = WriteWaiting()) return failure;
     for (Packet& packet : waiting_) {

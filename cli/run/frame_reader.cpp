@@ -19,12 +19,11 @@ FrameReader::FrameReader(MediaInput& input, const SpanOptions& span, const std::
   if (videoPart_ != nullptr && videoPart_->firstFrame > 0) {
     // To the key frame at or before the part's first frame.
     const AVStream* video = input_.videoStream();
-    const int64_t origin = input_.format()->start_time != AV_NOPTS_VALUE
-                               ? input_.format()->start_time
-                               : 0;
-    input_.SeekTo(av_rescale_q_rnd(videoPart_->begin, video->time_base, AV_TIME_BASE_Q,
-                                   AV_ROUND_DOWN) -
-                  origin);
+    const int64_t origin =
+        input_.format()->start_time != AV_NOPTS_VALUE ? input_.format()->start_time : 0;
+    input_.SeekTo(
+        av_rescale_q_rnd(videoPart_->begin, video->time_base, AV_TIME_BASE_Q, AV_ROUND_DOWN) -
+        origin);
   }
 }
 

@@ -50,7 +50,7 @@ class FrameReader {
   const int width_;
   const int height_;
   const TimeSpan span_;
-  const bool partOnly_;  // only a part of a video, with --start, --duration or --frames
+  const bool partOnly_;         // only a part of a video, with --start, --duration or --frames
   const VideoPart* videoPart_;  // or one of the parts it is cut into
   std::optional<Failure> failure_;
   std::vector<Packet> tail_;

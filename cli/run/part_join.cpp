@@ -30,8 +30,8 @@ struct CodingDeleter {
 bool SameCoding(const AVCodecParameters* a, const AVCodecParameters* b) {
   return a->codec_id == b->codec_id && a->width == b->width && a->height == b->height &&
          a->format == b->format && a->extradata_size == b->extradata_size &&
-         (a->extradata_size == 0 || std::memcmp(a->extradata, b->extradata,
-                                                static_cast<size_t>(a->extradata_size)) == 0);
+         (a->extradata_size == 0 ||
+          std::memcmp(a->extradata, b->extradata, static_cast<size_t>(a->extradata_size)) == 0);
 }
 
 // One part being read: its video packets, moved to the whole's times. A
@@ -81,8 +81,7 @@ class PartReader {
     }
     if (frames_ != part_.frames) {
       return Failed(input_->name() + ": holds " + std::to_string(frames_) + " frames; part " +
-                    PartLabel(part_.choice) + " of the video has " +
-                    std::to_string(part_.frames));
+                    PartLabel(part_.choice) + " of the video has " + std::to_string(part_.frames));
     }
     return false;
   }
@@ -155,12 +154,12 @@ class SourceReader {
 };
 
 // Writes the source's packets due before `until` (all of them at INT64_MAX).
-std::optional<Failure> WriteSourceUntil(SourceReader& source, JoinedOutput& output,
-                                        int64_t until) {
+std::optional<Failure> WriteSourceUntil(SourceReader& source, JoinedOutput& output, int64_t until) {
   for (;;) {
     Result<AVPacket*> next = source.Peek();
     if (!next) return next.failure();
-    if (*next == nullptr || (until != INT64_MAX && DueAt(*next, source.TimeBaseOf(*next)) > until)) {
+    if (*next == nullptr ||
+        (until != INT64_MAX && DueAt(*next, source.TimeBaseOf(*next)) > until)) {
       return std::nullopt;
     }
     if (auto failure = output.WriteOther(*next)) return failure;

@@ -43,13 +43,31 @@ for option in "$@"; do
   options="$options '$(printf %s "$option" | sed "s/'/'\\\\''/g")'"
 done
 
-# The clips by name relative to their folder: each is copied into the
-# machine's work folder, cleaned into cleaned/ there, and brought back from
-# OUTPUT's parent/./OUTPUT's name/, that is into OUTPUT.
-cd "$clips"
-find . -maxdepth 1 -type f ! -name '.*' -printf '%P\n' | sort |
-  parallel --will-cite --sshloginfile "$machines" --workdir "${REMOTE_DIR:-...}" \
-    --joblog "$joblog" $resume --tag \
-    --transferfile {} \
-    --return "$(dirname "$output")/./$(basename "$output")/{}" --cleanup \
-    "mkdir -p '$(basename "$output")' && ${VASQUIL:-vasquil} -n {} '$(basename "$output")'/{} $options"
+# The clips by name, in a list kept beside the outputs so that a run again
+# numbers them the same. Each clip is copied from CLIPS/./NAME into the
+# machine's work folder, cleaned there into .vasquil-parallel/NUMBER.EXT
+# (a name that rsync takes whatever the clip's), brought back into the same
+# place under OUTPUT and, once all are done, renamed after its clip.
+clips=$(realpath "$clips")
+staging=.vasquil-parallel
+cd "$output"
+mkdir -p "$staging"
+if [ -z "$resume" ] || [ ! -f "$staging/clips" ]; then
+  find "$clips" -maxdepth 1 -type f ! -name '.*' -printf '%P\n' | sort >"$staging/clips"
+fi
+status=0
+parallel --will-cite --sshloginfile "$machines" --workdir "${REMOTE_DIR:-...}" \
+  --joblog "$joblog" $resume --tag -a "$staging/clips" \
+  --transferfile "$clips/./{}" \
+  --return "$staging/{#}.{= s:.*\.:: =}" --cleanup \
+  "mkdir -p $staging && ${VASQUIL:-vasquil} -n {} $staging/{#}.{= s:.*\.:: =} $options" ||
+  status=$?
+number=0
+while IFS= read -r clip; do
+  number=$((number + 1))
+  cleaned=$staging/$number.${clip##*.}
+  if [ -f "$cleaned" ]; then mv -f "$cleaned" "$clip"; fi
+done <"$staging/clips"
+[ "$status" -ne 0 ] || rm -f "$staging/clips"
+rmdir "$staging" 2>/dev/null || true
+exit $status

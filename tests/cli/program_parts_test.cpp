@@ -28,12 +28,42 @@ void MakeFilm(const std::string& folder, const std::string& film) {
   WriteBytes(folder + "/chapters.txt",
              ";FFMETADATA1\ntitle=Test film\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1500\n"
              "title=One\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1500\nEND=3000\ntitle=Two\n");
-  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i",
-          "testsrc2=size=96x64:rate=25,noise=alls=30:allf=t,setpts='PTS+gte(T,1)*0.4/TB'", "-f",
-          "lavfi", "-i", "sine=frequency=440:duration=4", "-i", folder + "/subtitles.srt", "-i",
-          folder + "/chapters.txt", "-map", "0", "-map", "1", "-map", "2", "-map_metadata", "3",
-          "-map_chapters", "3", "-t", "3", "-c:v", "libx264", "-g", "12", "-bf", "2", "-c:a",
-          "flac", "-c:s", "srt", film});
+  Ffmpeg({"ffmpeg",
+          "-f",
+          "lavfi",
+          "-i",
+          "testsrc2=size=96x64:rate=25,noise=alls=30:allf=t,setpts='PTS+gte(T,1)*0.4/TB'",
+          "-f",
+          "lavfi",
+          "-i",
+          "sine=frequency=440:duration=4",
+          "-i",
+          folder + "/subtitles.srt",
+          "-i",
+          folder + "/chapters.txt",
+          "-map",
+          "0",
+          "-map",
+          "1",
+          "-map",
+          "2",
+          "-map_metadata",
+          "3",
+          "-map_chapters",
+          "3",
+          "-t",
+          "3",
+          "-c:v",
+          "libx264",
+          "-g",
+          "12",
+          "-bf",
+          "2",
+          "-c:a",
+          "flac",
+          "-c:s",
+          "srt",
+          film});
 }
 
 // Every frame's picture sum, and its time and length as the file holds
@@ -96,8 +126,8 @@ TEST(ProgramParts, JoinedPartsAreTheWholeRun) {
       EXPECT_EQ(Ffmpeg({"ffprobe", "-v", "error", "-show_entries",
                         "stream=codec_type:format_tags=VASQUIL_PART", "-of", "csv=p=0", part}),
                 "video\n" + std::to_string(k) + "/" + std::to_string(count) + "\n");
-      EXPECT_EQ(Ffmpeg({"ffprobe", "-v", "error", "-select_streams", "v", "-read_intervals",
-                        "%+#1", "-show_entries", "packet=pts", "-of", "csv=p=0", part}),
+      EXPECT_EQ(Ffmpeg({"ffprobe", "-v", "error", "-select_streams", "v", "-read_intervals", "%+#1",
+                        "-show_entries", "packet=pts", "-of", "csv=p=0", part}),
                 "0\n");
       join.push_back(part);
       concatList += "file '" + part + "'\n";
@@ -142,8 +172,8 @@ TEST(ProgramParts, WrongPartsAndJoinsAreRefused) {
   const std::string other = folder + "/other.mkv";
   Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-f", "lavfi", "-i",
           "sine=duration=1", "-t", "0.4", "-c:v", "ffv1", "-c:a", "flac", film});
-  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-t", "0.8", "-c:v",
-          "ffv1", other});
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-t", "0.8", "-c:v", "ffv1",
+          other});
   std::vector<std::string> parts;
   for (int k = 1; k <= 3; ++k) {
     parts.push_back(PartName(folder, k, 3));
@@ -166,7 +196,8 @@ TEST(ProgramParts, WrongPartsAndJoinsAreRefused) {
       {{film, out, "--part", "4/3"}, 2, "--part: expected K/N"},
       {{film, out, "--part", "3"}, 2, "--part: expected K/N"},
       {{film, out, "--part", "1/3", "--start", "0.1"}, 2, "--part cuts the whole video"},
-      {{film, out, "--part", "1/3", "--side-by-side", folder + "/both.mkv"}, 2,
+      {{film, out, "--part", "1/3", "--side-by-side", folder + "/both.mkv"},
+       2,
        "--part and --side-by-side exclude each other"},
       {{film, other, folder, "--part", "1/3"}, 2, "--part cleans one video into one OUTPUT"},
       {{film, folder + "/out.png", "--part", "1/3"}, 2, "a part is written as a video"},
@@ -174,18 +205,24 @@ TEST(ProgramParts, WrongPartsAndJoinsAreRefused) {
       {{"--join", parts[0], parts[1], parts[2], out}, 2, "--join needs --from VIDEO"},
       {{film, out, "--from", film}, 2, "--from goes with --join"},
       {{"--join", parts[0], "--from", film}, 2, "--join needs the PARTS and an OUTPUT"},
-      {{"--join", parts[0], parts[2], parts[1], "--from", film, out}, 1,
+      {{"--join", parts[0], parts[2], parts[1], "--from", film, out},
+       1,
        "part-3-of-3.mkv: is part 3/3, not part 2/3"},
-      {{"--join", parts[0], parts[1], "--from", film, out}, 1,
+      {{"--join", parts[0], parts[1], "--from", film, out},
+       1,
        "part-1-of-3.mkv: is part 1/3, not part 1/2"},
       {{"--join", parts[0], damaged, parts[2], "--from", film, out}, 1, "damaged.mkv: "},
-      {{"--join", parts[0], parts[1], parts[2], "--from", other, out}, 1,
+      {{"--join", parts[0], parts[1], parts[2], "--from", other, out},
+       1,
        "part-1-of-3.mkv: holds 3 frames; part 1/3 of the video has 6"},
-      {{"--join", parts[0], parts[1], parts[2], "--from", film, film, "-y"}, 2,
+      {{"--join", parts[0], parts[1], parts[2], "--from", film, film, "-y"},
+       2,
        "film.mkv: names the video given to --from"},
-      {{"--join", parts[0], parts[1], parts[2], "--from", film, parts[1], "-y"}, 2,
+      {{"--join", parts[0], parts[1], parts[2], "--from", film, parts[1], "-y"},
+       2,
        "part-2-of-3.mkv: names one of the PARTS"},
-      {{"--join", parts[0], parts[1], parts[2], "--from", film, folder + "/earlier.mkv"}, 1,
+      {{"--join", parts[0], parts[1], parts[2], "--from", film, folder + "/earlier.mkv"},
+       1,
        "earlier.mkv: already exists"},
   };
   for (const Case& c : cases) {

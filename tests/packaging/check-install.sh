@@ -21,6 +21,11 @@ expected=(
   share/doc/vasquil/README.md
   share/doc/vasquil/copyright
   share/doc/vasquil/changelog
+  share/doc/vasquil/examples/parallel-clips.sh
+  share/doc/vasquil/examples/slurm-clips.sbatch
+  share/doc/vasquil/examples/slurm-film.sh
+  share/doc/vasquil/examples/slurm-film-part.sbatch
+  share/doc/vasquil/examples/slurm-film-join.sbatch
 )
 if [ "$has_frei0r" = 1 ]; then
   expected+=(lib/frei0r-1/vasquil.so share/kdenlive/effects/frei0r_vasquil.xml

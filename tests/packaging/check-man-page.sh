@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when groff warns about the manual page, or when an option that
 # `vasquil --help` lists (a line starting with two blanks and "--") is not a
-# term of the manual page with the same argument, e.g. "--threshold N".
+# term of the manual page with the same argument, e.g. "--threshold N" or
+# "--part K/N".
 # usage: check-man-page.sh TOOL MANUAL_PAGE
 set -euo pipefail
 tool=$1
@@ -17,7 +18,7 @@ fi
 # Wide lines and no hyphenation, so every term stands whole on its line.
 rendered=$(groff -man -Tascii -P-cbou -rLL=250n -rHY=0 "$page" 2>/dev/null)
 # "  --threshold N        threshold in ..." gives "--threshold N".
-mapfile -t options < <("$tool" --help | sed -n 's/^  \(--[^ ]\+\( [A-Z]\+\)\?\).*/\1/p')
+mapfile -t options < <("$tool" --help | sed -n 's/^  \(--[^ ]\+\( [A-Z]\+\(\/[A-Z]\+\)\?\)\?\).*/\1/p')
 if [ ${#options[@]} -eq 0 ]; then
   echo "$tool --help lists no options" >&2
   exit 1

@@ -66,6 +66,11 @@ expected=(
   usr/share/doc/vasquil/copyright
   usr/share/doc/vasquil/changelog.gz
   usr/share/doc/vasquil/README.md
+  usr/share/doc/vasquil/examples/parallel-clips.sh
+  usr/share/doc/vasquil/examples/slurm-clips.sbatch
+  usr/share/doc/vasquil/examples/slurm-film.sh
+  usr/share/doc/vasquil/examples/slurm-film-part.sbatch
+  usr/share/doc/vasquil/examples/slurm-film-join.sbatch
 )
 if [ -f build/native/frei0r/vasquil.so ]; then
   expected+=(usr/lib/frei0r-1/vasquil.so usr/share/kdenlive/effects/frei0r_vasquil.xml
