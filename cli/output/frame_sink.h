@@ -29,7 +29,7 @@ struct SinkTarget {
   const PendingOutput& output;
   const EncoderRequest& encoder;
   unsigned workers;
-  const PartWriting* part = nullptr;  // a part of the video, written for joining
+  const PartWriting* forJoin = nullptr;  // a part cut by --part, written to be joined
 };
 
 // A cleaned frame as its worker hands it to the sinks.

@@ -5,8 +5,9 @@
 namespace vasquil_cli {
 
 Result<std::unique_ptr<VideoSink>> VideoSink::Open(const SinkTarget& target, RunResult* result) {
-  auto video = VideoOutput::Open(target.name, target.output.temporary(), target.input,
-                                 target.input.decoder->width, target.encoder, 0, true, target.part);
+  auto video =
+      VideoOutput::Open(target.name, target.output.temporary(), target.input,
+                        target.input.decoder->width, target.encoder, 0, true, target.forJoin);
   if (!video) return video.failure();
   result->notices = (*video)->notices();
   return std::unique_ptr<VideoSink>(

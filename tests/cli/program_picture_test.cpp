@@ -189,7 +189,7 @@ TEST(ProgramPicture, DescribeVersionAndHelp) {
                          "--threshold", "--spacing", "--script", "--side-by-side", "--jobs",
                          "--video-codec", "--quality", "--lossless", "--encoder-option",
                          "--map", "--keep-going", "--output-dir", "--format", "--start", "--duration",
-                         "--frames", "--module", "--describe", "--version", "--help"}));
+                         "--frames", "--part", "--join", "--module", "--describe", "--version", "--help"}));
   EXPECT_NE(help.output.find("1 to 999 (default 500)"), std::string::npos);
 }
 
