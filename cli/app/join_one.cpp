@@ -35,7 +35,11 @@ int JoinOne(const CommandLine& commandLine) {
   if (auto failure = CheckJoinOutput(commandLine)) return Fail(*failure);
   CaptureLibraryLog();
   std::vector<std::string> notices;
-  const JoinRequest request{commandLine.inputs, commandLine.joinSource, commandLine.output};
+  const JoinRequest request{
+      commandLine.inputs,
+      commandLine.joinSource,
+      commandLine.output,
+      {commandLine.noSound, commandLine.noSubtitles, commandLine.noData, commandLine.maps}};
   if (auto failure = JoinParts(request, &notices)) return Fail(*failure);
   for (const std::string& notice : notices) Say(notice);
   return 0;

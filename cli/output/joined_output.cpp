@@ -59,8 +59,7 @@ Result<std::unique_ptr<JoinedOutput>> JoinedOutput::Open(const std::string& targ
   for (unsigned i = 0; i < from->nb_streams; ++i) {
     output->timeBases_.push_back(from->streams[i]->time_base);
   }
-  const std::vector<bool> nothingLeftOut(from->nb_streams, false);
-  if (auto failure = AddCopiedStreams(from, source.videoIndex, nothingLeftOut, format,
+  if (auto failure = AddCopiedStreams(from, source.videoIndex, source.leftOut, format,
                                       output->name_, container, &output->streamMap_,
                                       &output->subtitleConversions_, &output->notices_)) {
     return *std::move(failure);
@@ -75,7 +74,13 @@ Result<std::unique_ptr<JoinedOutput>> JoinedOutput::Open(const std::string& targ
   av_dict_free(&ioOptions);
   if (result < 0) return output->Fail("cannot write", result);
   result = avformat_write_header(format, nullptr);
-  if (result < 0) return output->Fail("cannot start the " + container + " file", result);
+  if (result < 0) {
+    // The muxer's words name the codec it refuses; say which stream that is.
+    std::string refused = RefusedStreamText(from, source.videoIndex, output->streamMap_,
+                                            LastWritingError(), output->name_, container);
+    if (!refused.empty()) return Failed(std::move(refused));
+    return output->Fail("cannot start the " + container + " file", result);
+  }
   return output;
 }
 

@@ -191,6 +191,10 @@ std::optional<Failure> JoinParts(const JoinRequest& request, std::vector<std::st
   view.path = request.source;
   view.format = (*source)->format();
   view.videoIndex = (*source)->videoIndex();
+  Result<std::vector<bool>> leftOut =
+      LeftOutStreams(view.format, view.videoIndex, request.streams, sourceName);
+  if (!leftOut) return leftOut.failure();
+  view.leftOut = leftOut.take();
   SourceReader others(**source);
   std::unique_ptr<JoinedOutput> output;
   std::unique_ptr<AVCodecParameters, CodingDeleter> firstCoding(avcodec_parameters_alloc());

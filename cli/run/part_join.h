@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "output/stream_choice.h"
 
 namespace vasquil_cli {
 
@@ -17,6 +18,7 @@ struct JoinRequest {
   std::vector<std::string> parts;  // in order: part 1 of N first
   std::string source;              // the video they were cut from
   std::string output;
+  StreamChoice streams;  // the source's streams the output takes besides the video
 };
 
 // A failure names the file at fault: a part missing, out of place, of
