@@ -34,13 +34,21 @@ struct BatchFile {
 };
 
 // The output folder, made when missing (its parent must exist).
-std::optional<Failure> PrepareFolder(const std::string& folder) {
+// Whether the output folder can take the cleaned files: a folder, or a name
+// that nothing has yet.
+std::optional<Failure> CheckFolder(const std::string& folder) {
   std::error_code failure;
-  if (fs::is_directory(folder, failure)) return std::nullopt;
-  if (fs::exists(folder, failure)) {
+  if (!fs::is_directory(folder, failure) && fs::exists(folder, failure)) {
     return BadCommandLine(Printable(folder) +
                           ": is no folder, so it cannot take the cleaned files");
   }
+  return std::nullopt;
+}
+
+// Makes the output folder once there is a file to clean into it.
+std::optional<Failure> MakeFolder(const std::string& folder) {
+  std::error_code failure;
+  if (fs::is_directory(folder, failure)) return std::nullopt;
   if (!fs::create_directory(folder, failure)) {
     return BadCommandLine(Printable(folder) + ": cannot make the output folder (" +
                           failure.message() + ")");
@@ -259,7 +267,7 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne,
     Say("--side-by-side goes with one INPUT and one OUTPUT, not with an output folder");
     return kBadCommandLine;
   }
-  if (auto failure = PrepareFolder(folder)) {
+  if (auto failure = CheckFolder(folder)) {
     Say(failure->text);
     return failure->status;
   }
@@ -272,6 +280,13 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne,
   }
   int failed = static_cast<int>(unread.size());
   std::vector<BatchFile> files = PlanFiles(commandLine, inputs, folder, &failed);
+  // A run that cleans nothing makes no folder.
+  if (!files.empty()) {
+    if (auto failure = MakeFolder(folder)) {
+      Say(failure->text);
+      return failure->status;
+    }
+  }
 
   // Pictures several at once, one job each, by default no more than a
   // quarter of the memory holds (a picture of a size not known runs alone);

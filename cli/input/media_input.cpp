@@ -12,6 +12,7 @@
 #include "common/saturated_time.h"
 #include "frames/frame_layout.h"
 #include "input/declared_pixels.h"
+#include "input/pipe_input.h"
 #include "input/decoder_watch.h"
 
 namespace vasquil_cli {
@@ -102,8 +103,9 @@ MediaInput::~MediaInput() {
   av_packet_free(&packet_);
   avcodec_free_context(&decoder_);
   avformat_close_input(&format_);
-  // Opened by avio_open2: closing frees its buffer and the file as well.
-  avio_closep(&io_);
+  // Opened by avio_open2: closing frees its buffer and the file as well. A
+  // pipe's context is its own.
+  if (pipe_ == nullptr) avio_closep(&io_);
 }
 
 Result<std::unique_ptr<MediaInput>> MediaInput::Open(const std::string& path,
@@ -126,10 +128,18 @@ Result<std::unique_ptr<MediaInput>> MediaInput::Open(const std::string& path,
   input->keepGoing_ = options.keepGoing;
   input->maxPixels_ = std::min(options.maxPixels, vasquil_frames::kFramePixelLimit - 1);
   input->watch_.frameByteLimit = options.frameBytes;
-  std::optional<Failure> failure = input->OpenContainer(path);
+  std::optional<Failure> failure;
+  if (!S_ISREG(status.st_mode)) {
+    // Read once, as it comes; a picture's bytes are kept for its metadata.
+    auto pipe = PipeInput::Open(path, name, options.frameBytes);
+    if (!pipe) return pipe.failure();
+    input->pipe_ = pipe.take();
+  }
+  failure = input->OpenContainer(path);
   if (!failure) failure = input->FindVideoStream();
   if (!failure) failure = input->OpenDecoder();
   if (!failure) failure = input->DecodeFirstFrame();
+  if (!failure && input->pipe_ && input->isPicture_) failure = input->pipe_->KeepAll();
   if (failure) return *std::move(failure);
   return input;
 }
@@ -175,11 +185,16 @@ std::optional<Failure> MediaInput::OpenContainer(const std::string& path) {
   // The file protocol alone, and the name as it is: "file:" stops a name
   // such as "http:x" or "concat:a|b" from being taken as another protocol.
   const std::string url = "file:" + path;
-  AVDictionary* ioOptions = nullptr;
-  if (av_dict_set(&ioOptions, "protocol_whitelist", "file", 0) < 0) return OutOfMemory(path_);
-  int result = avio_open2(&io_, url.c_str(), AVIO_FLAG_READ, nullptr, &ioOptions);
-  av_dict_free(&ioOptions);
-  if (result < 0) return Failed(path_ + ": cannot read (" + AvErrorText(result) + ")");
+  int result = 0;
+  if (pipe_ != nullptr) {
+    io_ = pipe_->io();
+  } else {
+    AVDictionary* ioOptions = nullptr;
+    if (av_dict_set(&ioOptions, "protocol_whitelist", "file", 0) < 0) return OutOfMemory(path_);
+    result = avio_open2(&io_, url.c_str(), AVIO_FLAG_READ, nullptr, &ioOptions);
+    av_dict_free(&ioOptions);
+    if (result < 0) return Failed(path_ + ": cannot read (" + AvErrorText(result) + ")");
+  }
   const AVInputFormat* format = FindFormat(io_, path, url);
   if (format == nullptr) return Failed(path_ + ": not a picture or video");
   AVFormatContext* context = avformat_alloc_context();
@@ -202,6 +217,7 @@ std::optional<Failure> MediaInput::OpenContainer(const std::string& path) {
   // reads a video.
   isPicture_ = EndsWith(context->iformat->name, "_pipe") ||
                std::strcmp(context->iformat->name, "image2pipe") == 0;
+  if (pipe_ != nullptr && !isPicture_) pipe_->StopKeeping();
   return ProbeStreams();
 }
 
@@ -321,6 +337,10 @@ void MediaInput::SeekTo(int64_t microseconds) {
   draining_ = false;
   ended_ = false;
   seeked_ = true;
+}
+
+const std::vector<uint8_t>* MediaInput::pictureBytes() const {
+  return pipe_ != nullptr && isPicture_ ? &pipe_->kept() : nullptr;
 }
 
 std::string MediaInput::NoFrameText() const {
@@ -475,6 +495,12 @@ Result<MediaInput::Received> MediaInput::Receive(AVFrame* frame) {
     if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) ||
         frame->reordered_opaque >= watch_.firstDamagedPacket.load()) {
       if (auto failure = Damaged()) return *std::move(failure);
+      // With --keep-going a damaged frame is passed over, not cleaned: what
+      // the decoder made up where the data failed it (a header that
+      // declares a huge picture over a few bytes makes it all up) is not
+      // worth the workers' and the encoder's memory.
+      av_frame_unref(frame);
+      return Received::kAgain;
     }
     if (!vasquil_frames::FitsInFrame(frame->width, frame->height) ||
         int64_t{frame->width} * frame->height > maxPixels_) {

@@ -18,6 +18,7 @@ extern "C" {
 #include "common/failure.h"
 #include "frames/av_frame.h"
 #include "input/decoder_watch.h"
+#include "input/pipe_input.h"
 #include "input/reading_options.h"
 
 namespace vasquil_cli {
@@ -60,6 +61,9 @@ class MediaInput {
   const AVCodecContext* decoder() const { return decoder_; }
   // A file of an image format rather than a video container.
   bool isPicture() const { return isPicture_; }
+  // All of a picture's file where it cannot be read again (a pipe); null
+  // where it can, by its path.
+  const std::vector<uint8_t>* pictureBytes() const;
   // The line for a file that yields no frame at all.
   std::string NoFrameText() const;
   // With --keep-going: what was lost, in words; empty when nothing was.
@@ -101,6 +105,7 @@ class MediaInput {
   bool keepGoing_ = false;
   AVFormatContext* format_ = nullptr;
   AVIOContext* io_ = nullptr;
+  std::unique_ptr<PipeInput> pipe_;  // null for a file that can be read again
   AVCodecContext* decoder_ = nullptr;
   AVPacket* packet_ = nullptr;
   ReadingWatch watch_;

@@ -33,6 +33,9 @@ struct InputView {
   bool isPicture = false;                   // a file of an image format
   WrittenPart part;                         // what --start, --duration and --frames leave
   std::vector<bool> leftOut;                // by stream: left out by -an, -sn, -dn or --map
+  // All of a picture's file where it cannot be read again (a pipe); null
+  // where it is read again by its path.
+  const std::vector<uint8_t>* pictureBytes = nullptr;
 
   const AVStream* videoStream() const { return format->streams[videoIndex]; }
 };

@@ -13,6 +13,45 @@
 
 namespace vasquil_cli {
 namespace fs = std::filesystem;
+namespace {
+
+// The longest name the file system holding `folder` takes.
+size_t LongestName(const std::string& folder) {
+  const long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<size_t>(longest) : 255;
+}
+
+// Where a name of `bytes` bytes may be cut: not inside a character of
+// several UTF-8 bytes.
+size_t CharacterStart(const std::string& name, size_t bytes) {
+  while (bytes > 0 && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) --bytes;
+  return bytes;
+}
+
+}  // namespace
+
+std::string TemporaryName(const std::string& target, int attempt, size_t longest) {
+  const fs::path path(target);
+  const std::string extension = path.extension().string();
+  std::string stem = path.stem().string();
+  std::string mark = ".partial-";
+  mark += std::to_string(getpid());
+  if (attempt > 0) {
+    mark += '-';
+    mark += std::to_string(attempt);
+  }
+  // The stem gives way where the whole would be longer than the file
+  // system takes; the extension stays, for writers that go by it.
+  const size_t fixed = 1 + mark.size() + extension.size();
+  if (fixed + stem.size() > longest) {
+    stem.resize(CharacterStart(stem, fixed < longest ? longest - fixed : 0));
+  }
+  std::string name = ".";
+  name += stem;
+  name += mark;
+  name += extension;
+  return name;
+}
 
 PendingOutput::PendingOutput(std::string target) : target_(std::move(target)) {}
 
@@ -33,18 +72,12 @@ std::optional<Failure> PendingOutput::CheckFolder() const {
 
 std::optional<Failure> PendingOutput::Create() {
   const fs::path path(target_);
+  const fs::path folder = path.parent_path();
   // Hidden beside the target, so the rename stays within one file system.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = ".";
-    name += path.stem().string();
-    name += ".partial-";
-    name += std::to_string(getpid());
-    if (attempt > 0) {
-      name += '-';
-      name += std::to_string(attempt);
-    }
-    name += path.extension().string();
-    temporary_ = (path.parent_path() / name).string();
+    temporary_ = (folder / TemporaryName(path.filename().string(), attempt,
+                                         LongestName(folder.string())))
+                     .string();
     const int file = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (file >= 0) {
       close(file);

@@ -3,12 +3,18 @@
 // and removed when the run fails or a signal stops it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "common/failure.h"
 
 namespace vasquil_cli {
+
+// The hidden name of the temporary file beside `target` (a file name
+// alone): its stem, this process and the `attempt`, and its extension last;
+// no longer than `longest` bytes, the stem cut short where it must be.
+std::string TemporaryName(const std::string& target, int attempt, size_t longest);
 
 class PendingOutput {
  public:

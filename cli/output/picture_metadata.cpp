@@ -63,16 +63,24 @@ bool XmpTooWide(const Bytes& bytes) {
   return WidestXmpElement(bytes.data(), bytes.size()) > kWidestXmp;
 }
 
-// The picture at `path` with its metadata read, or null where Exiv2 does
+// The picture at `path` (or in `given`, all of its file, for one that
+// cannot be read again) with its metadata read, or null where Exiv2 does
 // not know the file or its XMP is too wide to read in good time.
-std::unique_ptr<Exiv2::Image> OpenWithMetadata(const std::string& path) {
-  if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return nullptr;
+std::unique_ptr<Exiv2::Image> OpenWithMetadata(const std::string& path,
+                                               const Bytes* given = nullptr) {
   Bytes bytes;
-  std::string reason;
-  if (!ReadWholeFile(path, &bytes, &reason) || XmpTooWide(bytes)) return nullptr;
+  if (given != nullptr) {
+    bytes = *given;
+  } else {
+    if (Exiv2::ImageFactory::getType(path) == Exiv2::ImageType::none) return nullptr;
+    std::string reason;
+    if (!ReadWholeFile(path, &bytes, &reason)) return nullptr;
+  }
+  if (XmpTooWide(bytes)) return nullptr;
   // A TGA, known by its name alone, holds no XMP.
-  const bool byName = Exiv2::ImageFactory::getType(bytes.data(), long(bytes.size())) ==
-                      Exiv2::ImageType::none;
+  const bool byName =
+      Exiv2::ImageFactory::getType(bytes.data(), long(bytes.size())) == Exiv2::ImageType::none;
+  if (byName && given != nullptr) return nullptr;
   std::unique_ptr<Exiv2::Image> image(
       byName ? Exiv2::ImageFactory::open(path).release()
              : Exiv2::ImageFactory::open(bytes.data(), long(bytes.size())).release());
@@ -165,17 +173,24 @@ std::string UnreadBlock(const std::vector<std::pair<int, std::string>>& said,
   return "";
 }
 
-Result<SourceMetadata> ReadSourceMetadata(const std::string& source, const std::string& name) {
+Result<SourceMetadata> ReadSourceMetadata(const std::string& source,
+                                          const std::vector<uint8_t>* bytes,
+                                          const std::string& name) {
   SourceMetadata metadata;
   std::vector<std::pair<int, std::string>> said;
   const std::string what = " of " + Printable(source) + " (";
   try {
     // A file Exiv2 does not know (a video's first frame, a TGA) has no
     // metadata for it to carry.
-    if (Exiv2::ImageFactory::getType(source) == Exiv2::ImageType::none) return metadata;
-    std::string reason;
-    if (!ReadWholeFile(source, &metadata.bytes, &reason)) {
-      return Failed(name + ": cannot read the metadata" + what + reason + ")");
+    // A file that cannot be read again (a pipe) comes as the bytes read.
+    if (bytes != nullptr) {
+      metadata.bytes = *bytes;
+    } else {
+      if (Exiv2::ImageFactory::getType(source) == Exiv2::ImageType::none) return metadata;
+      std::string reason;
+      if (!ReadWholeFile(source, &metadata.bytes, &reason)) {
+        return Failed(name + ": cannot read the metadata" + what + reason + ")");
+      }
     }
     // A file known by its name alone (a TGA) holds no metadata Exiv2 reads.
     if (Exiv2::ImageFactory::getType(metadata.bytes.data(), long(metadata.bytes.size())) ==
@@ -287,11 +302,12 @@ std::string SetInBytes(const SourceMetadata& from, bool holdsIcc, bool exifAsByt
 
 }  // namespace
 
-Result<std::string> CopyPictureMetadata(const std::string& source, const std::string& written,
-                                        const std::string& target) {
+Result<std::string> CopyPictureMetadata(const std::string& source,
+                                        const std::vector<uint8_t>* sourceBytes,
+                                        const std::string& written, const std::string& target) {
   QuietExiv2();
   const std::string name = Printable(target);
-  Result<SourceMetadata> from = ReadSourceMetadata(source, name);
+  Result<SourceMetadata> from = ReadSourceMetadata(source, sourceBytes, name);
   if (!from) return from.failure();
   Bytes bytes;
   std::string reason;
@@ -343,10 +359,10 @@ Result<std::string> CopyPictureMetadata(const std::string& source, const std::st
   return notice.empty() ? std::string() : name + ": " + notice;
 }
 
-int PictureOrientation(const std::string& path) {
+int PictureOrientation(const std::string& path, const std::vector<uint8_t>* bytes) {
   QuietExiv2();
   try {
-    const std::unique_ptr<Exiv2::Image> image = OpenWithMetadata(path);
+    const std::unique_ptr<Exiv2::Image> image = OpenWithMetadata(path, bytes);
     if (image == nullptr) return 1;
     const auto tag = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
     if (tag == image->exifData().end() || tag->count() != 1) return 1;

@@ -4,23 +4,28 @@
 // them (JPEG, PNG, TIFF, WebP).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/failure.h"
 
 namespace vasquil_cli {
 
-// Writes the metadata of the picture at `source` into the picture just
-// written at `written`; `target` is the output's name, for the lines.
+// Writes the metadata of the picture at `source` (read from `sourceBytes`,
+// all of its file, where they are given) into the picture just written at
+// `written`; `target` is the output's name, for the lines.
 // Returns the line that says what the output's format cannot hold (empty
 // when it holds all), or a failure when metadata that the output holds
 // could not be copied.
-Result<std::string> CopyPictureMetadata(const std::string& source, const std::string& written,
-                                        const std::string& target);
+Result<std::string> CopyPictureMetadata(const std::string& source,
+                                        const std::vector<uint8_t>* sourceBytes,
+                                        const std::string& written, const std::string& target);
 
-// The EXIF Orientation of the picture at `path`, 1 to 8; 1 (as stored)
-// when it has none or Exiv2 cannot read it.
-int PictureOrientation(const std::string& path);
+// The EXIF Orientation of the picture at `path` (read from `bytes`, all of
+// its file, where they are given), 1 to 8; 1 (as stored) when it has none
+// or Exiv2 cannot read it.
+int PictureOrientation(const std::string& path, const std::vector<uint8_t>* bytes = nullptr);
 
 // The picture's size as its header gives it, without decoding it; false
 // for a file Exiv2 does not read.

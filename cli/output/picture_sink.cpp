@@ -9,6 +9,7 @@ namespace vasquil_cli {
 
 PictureSink::PictureSink(const SinkTarget& target, RunResult* result)
     : input_(target.input.path),
+      inputBytes_(target.input.pictureBytes),
       target_(target.name),
       temporary_(target.output.temporary()),
       width_(target.input.decoder->width),
@@ -44,7 +45,7 @@ std::optional<Failure> PictureSink::Finish(const std::vector<Packet>&) {
     result_->alphaDropped =
         name + ": the format has no alpha; written without the input's transparency";
   }
-  Result<std::string> notice = CopyPictureMetadata(input_, temporary_, target_);
+  Result<std::string> notice = CopyPictureMetadata(input_, inputBytes_, temporary_, target_);
   if (!notice) return notice.failure();
   if (!notice->empty()) result_->notices.push_back(*notice);
   return std::nullopt;

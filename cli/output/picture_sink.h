@@ -25,6 +25,7 @@ class PictureSink : public FrameSink {
 
  private:
   const std::string input_;
+  const std::vector<uint8_t>* inputBytes_;  // null: read again by its name
   const std::string target_;
   const std::string temporary_;
   const int width_;

@@ -10,7 +10,7 @@ Result<std::unique_ptr<SideBySideSink>> SideBySideSink::Open(const SinkTarget& t
   const InputView& input = target.input;
   // No rotation tag is left to turn the upright halves again.
   const vasquil_frames::Turn turn =
-      input.isPicture ? vasquil_frames::TurnOfOrientation(PictureOrientation(input.path))
+      input.isPicture ? vasquil_frames::TurnOfOrientation(PictureOrientation(input.path, input.pictureBytes))
                       : vasquil_frames::TurnOfStream(input.videoStream());
   std::unique_ptr<SideBySideSink> sink(new SideBySideSink(target, turn));
   if (IsPictureName(target.name)) return sink;

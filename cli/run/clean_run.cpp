@@ -50,7 +50,8 @@ Result<VideoPart> FindPart(const MediaInput& input, const PartChoice& choice) {
 // one the reader keeps of it.
 InputView ViewOf(const MediaInput& input, const SpanOptions& asked) {
   InputView view{
-      input.path(), input.format(), input.videoIndex(), input.decoder(), input.isPicture(), {}, {}};
+      input.path(), input.format(),      input.videoIndex(), input.decoder(), input.isPicture(), {},
+      {},           input.pictureBytes()};
   const TimeSpan span(asked, input.format(), input.videoStream());
   if (span.narrowed() && !input.isPicture()) {
     view.part = {
