@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "frames/frame_layout.h"
+#include "frames/kept_masks.h"
 #include "frames/pixel_formats.h"
 
 namespace vasquil_frames {
@@ -82,7 +83,29 @@ void MergeFullPlane(const uint8_t* kept, int keptStride, const uint8_t* marks, p
     auto* to = reinterpret_cast<Sample*>(out + ptrdiff_t{row} * outStride);
     const auto* blend =
         blends != nullptr ? reinterpret_cast<const Sample*>(blends + row * stride) : to;
-    for (int column = 0; column < width; ++column) {
+    int column = 0;
+    if constexpr (sizeof(Sample) == 1) {
+      // The common case, planar luma, 16 pixels at a time.
+      for (; column + 16 <= width; column += 16) {
+        const __m128i mask = KeptBytes(words + column);
+        const auto* at = reinterpret_cast<const __m128i*>(from + column);
+        auto* into = reinterpret_cast<__m128i*>(to + column);
+        _mm_storeu_si128(into,
+                         Select(mask, _mm_loadu_si128(at),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(blend + column))));
+      }
+    } else if constexpr (sizeof(Sample) == 2) {
+      for (; column + 8 <= width; column += 8) {
+        const __m128i mask =
+            _mm_or_si128(KeptWords(words + column), _mm_set1_epi16(static_cast<short>(alphaBits)));
+        const auto* at = reinterpret_cast<const __m128i*>(from + column);
+        auto* into = reinterpret_cast<__m128i*>(to + column);
+        _mm_storeu_si128(into,
+                         Select(mask, _mm_loadu_si128(at),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(blend + column))));
+      }
+    }
+    for (; column < width; ++column) {
       // All ones where kept, else 0: the top byte is 0xFF or 0.
       const auto mask =
           static_cast<Sample>(static_cast<Sample>(0 - (words[column] >> 31)) | alphaBits);
@@ -123,7 +146,31 @@ void MergeHalfWidthPlane(const uint8_t* kept, int keptStride, const uint8_t* mar
     const auto* from = reinterpret_cast<const Sample*>(kept + ptrdiff_t{row} * keptStride);
     auto* to = reinterpret_cast<Sample*>(out + ptrdiff_t{row} * outStride);
     const int whole = width / 2;
-    for (int x = 0; x < whole; ++x) {
+    int x = 0;
+    if constexpr (sizeof(Sample) == 1) {
+      // 16 samples, 32 pixels of each row, at a time.
+      for (; x + 16 <= whole; x += 16) {
+        const __m128i pairs =
+            _mm_packs_epi16(_mm_packs_epi32(KeptPairs(upper + 2 * x, lower + 2 * x),
+                                            KeptPairs(upper + 2 * x + 8, lower + 2 * x + 8)),
+                            _mm_packs_epi32(KeptPairs(upper + 2 * x + 16, lower + 2 * x + 16),
+                                            KeptPairs(upper + 2 * x + 24, lower + 2 * x + 24)));
+        auto* into = reinterpret_cast<__m128i*>(to + x);
+        _mm_storeu_si128(into,
+                         Select(pairs, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)),
+                                _mm_loadu_si128(into)));
+      }
+    } else {
+      for (; x + 8 <= whole; x += 8) {
+        const __m128i pairs = _mm_packs_epi32(KeptPairs(upper + 2 * x, lower + 2 * x),
+                                              KeptPairs(upper + 2 * x + 8, lower + 2 * x + 8));
+        auto* into = reinterpret_cast<__m128i*>(to + x);
+        _mm_storeu_si128(into,
+                         Select(pairs, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)),
+                                _mm_loadu_si128(into)));
+      }
+    }
+    for (; x < whole; ++x) {
       const uint32_t all = upper[2 * x] & upper[2 * x + 1] & lower[2 * x] & lower[2 * x + 1];
       const auto mask = static_cast<Sample>(0 - static_cast<Sample>(all >> 31));
       to[x] = static_cast<Sample>((from[x] & mask) | (to[x] & ~mask));

@@ -1,5 +1,6 @@
 #include "frames/zimg_conversion.h"
 
+#include <emmintrin.h>
 #include <zimg.h>
 
 #include <algorithm>
@@ -17,8 +18,10 @@ extern "C" {
 namespace vasquil_frames {
 namespace {
 
-// Chroma is resampled with a bicubic filter, as the conversions did
-// before with swscale, so a round trip blurs colour no more.
+// Chroma is resampled with a bicubic filter, as swscale did before: of
+// zimg's filters it brings the written frame closest to the module's own
+// pixels where they blend (a bilinear one blurs the blends' colour a
+// little more, at a little less cost).
 constexpr zimg_resample_filter_e kChromaFilter = ZIMG_RESIZE_BICUBIC;
 // zimg's buffers start and step on 32 bytes; ours on 64 as ffmpeg's do.
 constexpr size_t kAlignment = 64;
@@ -297,7 +300,22 @@ struct BgraWriter {
     const uint8_t* __restrict blue = self.graph->RgbRow(2, row);
     auto* __restrict words = reinterpret_cast<uint32_t*>(self.rows + ptrdiff_t(row) * self.stride);
     const unsigned end = std::min(right, unsigned(self.width));
-    for (unsigned x = left; x < end; ++x) {
+    unsigned x = left;
+    // 16 pixels at a time: blue and green, red and 0xFF interleaved.
+    const __m128i opaque = _mm_set1_epi8(-1);
+    for (; x + 16 <= end; x += 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blue + x));
+      const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(green + x));
+      const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(red + x));
+      const __m128i lowBg = _mm_unpacklo_epi8(b, g), highBg = _mm_unpackhi_epi8(b, g);
+      const __m128i lowRa = _mm_unpacklo_epi8(r, opaque), highRa = _mm_unpackhi_epi8(r, opaque);
+      auto* into = reinterpret_cast<__m128i*>(words + x);
+      _mm_storeu_si128(into, _mm_unpacklo_epi16(lowBg, lowRa));
+      _mm_storeu_si128(into + 1, _mm_unpackhi_epi16(lowBg, lowRa));
+      _mm_storeu_si128(into + 2, _mm_unpacklo_epi16(highBg, highRa));
+      _mm_storeu_si128(into + 3, _mm_unpackhi_epi16(highBg, highRa));
+    }
+    for (; x < end; ++x) {
       words[x] = 0xFF000000u | uint32_t{red[x]} << 16 | uint32_t{green[x]} << 8 | blue[x];
     }
     return 0;
@@ -322,7 +340,24 @@ struct BgraReader {
     uint8_t* green = self.graph->RgbRow(1, row);
     uint8_t* blue = self.graph->RgbRow(2, row);
     const unsigned end = std::min(right, unsigned(self.width));
-    for (unsigned x = left; x < end; ++x) {
+    unsigned x = left;
+    // 16 pixels at a time: each channel's bytes picked out and packed.
+    const __m128i low = _mm_set1_epi32(0xFF);
+    for (; x + 16 <= end; x += 16) {
+      const auto* at = reinterpret_cast<const __m128i*>(words + x);
+      const __m128i w0 = _mm_loadu_si128(at), w1 = _mm_loadu_si128(at + 1);
+      const __m128i w2 = _mm_loadu_si128(at + 2), w3 = _mm_loadu_si128(at + 3);
+      const auto channel = [&](int shift) {
+        const __m128i count = _mm_cvtsi32_si128(shift);
+        const auto take = [&](__m128i w) { return _mm_and_si128(_mm_srl_epi32(w, count), low); };
+        return _mm_packus_epi16(_mm_packs_epi32(take(w0), take(w1)),
+                                _mm_packs_epi32(take(w2), take(w3)));
+      };
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(blue + x), channel(0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(green + x), channel(8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(red + x), channel(16));
+    }
+    for (; x < end; ++x) {
       const uint32_t word = words[x];
       red[x] = static_cast<uint8_t>(word >> 16);
       green[x] = static_cast<uint8_t>(word >> 8);
@@ -428,7 +463,7 @@ bool ZimgConversion::FromBgra(const uint8_t* rows, ptrdiff_t stride, AVFrame* fr
   const int unit = 1 << layout.log2ChromaHeight;
   const int margin = kMarginChromaRows * unit;
   int top = std::max(0, first - margin) / unit * unit;
-  int bottom = std::min(frame->height, last + margin);
+  int bottom = std::min(frame->height, (last + margin + unit - 1) / unit * unit);
   if (bottom - top + 2 * margin >= frame->height) top = 0, bottom = frame->height;
   const GraphKey key = KeyOf(frame, bottom - top);
   if (!fromRgb_) fromRgb_ = std::make_unique<Graph>();
