@@ -244,40 +244,57 @@ void RepeatLast(uint8_t* row, int have, int want) {
   for (int x = have; x < want; ++x) words[x] = words[have - 1];
 }
 
-// The way in, where zimg reads its ring: the frame's rows from `top`
+// One component's share of the rows and columns a callback covers, in
+// zimg's picture, beside the frame's own samples of it.
+struct ComponentSpan {
+  int across, down;      // the frame's samples of the component
+  int first, end;        // the columns covered
+  unsigned top, bottom;  // the rows covered
+
+  ComponentSpan(const YuvLayout& layout, const AVFrame* frame, int component, unsigned row,
+                unsigned left, unsigned right) {
+    const int sx = component == 0 ? 0 : layout.log2ChromaWidth;
+    const int sy = component == 0 ? 0 : layout.log2ChromaHeight;
+    across = AV_CEIL_RSHIFT(frame->width, sx);
+    down = AV_CEIL_RSHIFT(frame->height, sy);
+    first = int(left) >> sx;
+    end = int(right + (1u << sx) - 1) >> sx;
+    top = row >> sy;
+    bottom = top + (1u << (layout.log2ChromaHeight - sy));
+  }
+  int count() const { return std::min(end, across) - first; }
+};
+
+// zimg's callbacks, each a member Rows(row, left, right) of its own struct.
+template <typename Callback>
+int Call(void* user, unsigned row, unsigned left, unsigned right) {
+  static_cast<Callback*>(user)->Rows(row, left, right);
+  return 0;
+}
+
+// The way in, where zimg reads its ring: the frame's rows from `row`
 // (a whole chroma row's worth) copied into it, the last row and column of
 // the frame repeated out to zimg's picture.
 struct FrameReader {
   ZimgConversion::Graph* graph;  // NOLINT: the graph outlives the call
   const AVFrame* frame;
 
-  static int Read(void* user, unsigned top, unsigned left, unsigned right) {
-    auto& self = *static_cast<FrameReader*>(user);
-    self.ReadRows(top, left, right);
-    return 0;
-  }
-
-  void ReadRows(unsigned top, unsigned left, unsigned right) {
+  void Rows(unsigned row, unsigned left, unsigned right) {
     const YuvLayout& layout = graph->layout;
     for (int c = 0; c < 3; ++c) {
-      const int sx = c == 0 ? 0 : layout.log2ChromaWidth;
-      const int sy = c == 0 ? 0 : layout.log2ChromaHeight;
-      const int across = AV_CEIL_RSHIFT(frame->width, sx);
-      const int down = AV_CEIL_RSHIFT(frame->height, sy);
-      const int first = int(left) >> sx;
-      const int end = int(right + (1u << sx) - 1) >> sx;
-      const int count = std::min(end, across) - first;
-      for (unsigned y = top >> sy; y < (top >> sy) + (1u << (layout.log2ChromaHeight - sy)); ++y) {
-        const int source = std::min(int(y), down - 1);
-        const uint8_t* row =
+      const ComponentSpan span(layout, frame, c, row, left, right);
+      const int count = span.count();
+      for (unsigned y = span.top; y < span.bottom; ++y) {
+        const int source = std::min(int(y), span.down - 1);
+        const uint8_t* from =
             frame->data[layout.plane[c]] + ptrdiff_t(source) * frame->linesize[layout.plane[c]];
         uint8_t* to = graph->YuvRow(c, y);
         if (layout.bytes == 1) {
-          if (count > 0) ReadSamples<uint8_t>(row, layout, c, first, count, to);
-          RepeatLast<uint8_t>(to, across, end);
+          if (count > 0) ReadSamples<uint8_t>(from, layout, c, span.first, count, to);
+          RepeatLast<uint8_t>(to, span.across, span.end);
         } else {
-          if (count > 0) ReadSamples<uint16_t>(row, layout, c, first, count, to);
-          RepeatLast<uint16_t>(to, across, end);
+          if (count > 0) ReadSamples<uint16_t>(from, layout, c, span.first, count, to);
+          RepeatLast<uint16_t>(to, span.across, span.end);
         }
       }
     }
@@ -292,9 +309,9 @@ struct BgraWriter {
   ptrdiff_t stride;
   int width, height;
 
-  static int Write(void* user, unsigned row, unsigned left, unsigned right) {
-    const auto& self = *static_cast<const BgraWriter*>(user);
-    if (int(row) >= self.height) return 0;
+  void Rows(unsigned row, unsigned left, unsigned right) const {
+    const BgraWriter& self = *this;
+    if (int(row) >= self.height) return;
     const uint8_t* __restrict red = self.graph->RgbRow(0, row);
     const uint8_t* __restrict green = self.graph->RgbRow(1, row);
     const uint8_t* __restrict blue = self.graph->RgbRow(2, row);
@@ -318,7 +335,6 @@ struct BgraWriter {
     for (; x < end; ++x) {
       words[x] = 0xFF000000u | uint32_t{red[x]} << 16 | uint32_t{green[x]} << 8 | blue[x];
     }
-    return 0;
   }
 };
 
@@ -331,8 +347,8 @@ struct BgraReader {
   ptrdiff_t stride;
   int width, height, first;
 
-  static int Read(void* user, unsigned row, unsigned left, unsigned right) {
-    const auto& self = *static_cast<const BgraReader*>(user);
+  void Rows(unsigned row, unsigned left, unsigned right) const {
+    const BgraReader& self = *this;
     const int source = std::min(self.first + int(row), self.height - 1);
     const auto* words =
         reinterpret_cast<const uint32_t*>(self.rows + ptrdiff_t(source) * self.stride);
@@ -368,7 +384,6 @@ struct BgraReader {
       green[x] = green[end - 1];
       blue[x] = blue[end - 1];
     }
-    return 0;
   }
 };
 
@@ -379,31 +394,20 @@ struct FrameWriter {
   AVFrame* frame;
   int first;
 
-  static int Write(void* user, unsigned top, unsigned left, unsigned right) {
-    auto& self = *static_cast<FrameWriter*>(user);
-    self.WriteRows(top, left, right);
-    return 0;
-  }
-
-  void WriteRows(unsigned top, unsigned left, unsigned right) {
+  void Rows(unsigned row, unsigned left, unsigned right) {
     const YuvLayout& layout = graph->layout;
     for (int c = 0; c < 3; ++c) {
-      const int sx = c == 0 ? 0 : layout.log2ChromaWidth;
-      const int sy = c == 0 ? 0 : layout.log2ChromaHeight;
-      const int across = AV_CEIL_RSHIFT(frame->width, sx);
-      const int down = AV_CEIL_RSHIFT(frame->height, sy);
-      const int firstSample = int(left) >> sx;
-      const int count = std::min(int(right + (1u << sx) - 1) >> sx, across) - firstSample;
+      const ComponentSpan span(layout, frame, c, row, left, right);
+      const int count = span.count();
       if (count <= 0) continue;
-      for (unsigned y = top >> sy; y < (top >> sy) + (1u << (layout.log2ChromaHeight - sy)); ++y) {
-        const int target = (first >> sy) + int(y);
-        if (target >= down) break;
-        uint8_t* row =
-            frame->data[layout.plane[c]] + ptrdiff_t(target) * frame->linesize[layout.plane[c]];
+      const int offset = c == 0 ? first : first >> layout.log2ChromaHeight;
+      for (unsigned y = span.top; y < span.bottom && offset + int(y) < span.down; ++y) {
+        uint8_t* to = frame->data[layout.plane[c]] +
+                      ptrdiff_t(offset + int(y)) * frame->linesize[layout.plane[c]];
         if (layout.bytes == 1) {
-          WriteSamples<uint8_t>(graph->YuvRow(c, y), layout, c, firstSample, count, row);
+          WriteSamples<uint8_t>(graph->YuvRow(c, y), layout, c, span.first, count, to);
         } else {
-          WriteSamples<uint16_t>(graph->YuvRow(c, y), layout, c, firstSample, count, row);
+          WriteSamples<uint16_t>(graph->YuvRow(c, y), layout, c, span.first, count, to);
         }
       }
     }
@@ -450,8 +454,8 @@ bool ZimgConversion::ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t strid
   }
   BgraWriter writer{&graph, rows, stride, frame->width, frame->height};
   return Succeeded(zimg_filter_graph_process(
-      graph.graph, &source, &target, graph.scratch.get(), inPlace ? nullptr : &FrameReader::Read,
-      inPlace ? nullptr : &reader, &BgraWriter::Write, &writer));
+      graph.graph, &source, &target, graph.scratch.get(), inPlace ? nullptr : &Call<FrameReader>,
+      inPlace ? nullptr : &reader, &Call<BgraWriter>, &writer));
 }
 
 bool ZimgConversion::FromBgra(const uint8_t* rows, ptrdiff_t stride, AVFrame* frame, int first,
@@ -490,8 +494,8 @@ bool ZimgConversion::FromBgra(const uint8_t* rows, ptrdiff_t stride, AVFrame* fr
   }
   FrameWriter writer{&graph, frame, top};
   return Succeeded(zimg_filter_graph_process(
-      graph.graph, &source, &target, graph.scratch.get(), &BgraReader::Read, &reader,
-      inPlace ? nullptr : &FrameWriter::Write, inPlace ? nullptr : &writer));
+      graph.graph, &source, &target, graph.scratch.get(), &Call<BgraReader>, &reader,
+      inPlace ? nullptr : &Call<FrameWriter>, inPlace ? nullptr : &writer));
 }
 
 }  // namespace vasquil_frames
