@@ -1,5 +1,6 @@
 # vasquil_require_every_source_built(FOLDER): every .cpp file below FOLDER
-# belongs to a target of FOLDER or of a folder below it. The libraries list
+# belongs to a target of FOLDER or of a folder below it, or is named by
+# vasquil_not_built_here() as one that this configuration leaves out. The libraries list
 # their files one by one, so a file added to a folder without its line in
 # that folder's CMakeLists.txt stops the configure here, naming the file,
 # instead of failing the link later with a missing symbol.
@@ -28,11 +29,21 @@ function(vasquil_sources_of_folder folder out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# vasquil_not_built_here(FILE...): sources of the calling folder that this
+# configuration builds nothing of (another system's, another preset's).
+function(vasquil_not_built_here)
+  foreach(source ${ARGN})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    set_property(GLOBAL APPEND PROPERTY VASQUIL_NOT_BUILT ${source})
+  endforeach()
+endfunction()
+
 function(vasquil_require_every_source_built folder)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*.cpp)
   vasquil_sources_of_folder(${folder} built)
-  if(built)
-    list(REMOVE_ITEM files ${built})
+  get_property(left_out GLOBAL PROPERTY VASQUIL_NOT_BUILT)
+  if(built OR left_out)
+    list(REMOVE_ITEM files ${built} ${left_out})
   endif()
   if(files)
     list(TRANSFORM files REPLACE "^${PROJECT_SOURCE_DIR}/" "")

@@ -1,6 +1,7 @@
 #include "frames/kept_pixels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -332,12 +333,21 @@ void MergeKeptPixels(const AVFrame* kept, const uint8_t* marks, ptrdiff_t marksS
   }
 }
 
+namespace {
+
+std::atomic<bool> convertEveryPixel{false};
+
+}  // namespace
+
+void ConvertEveryPixel(bool every) {
+  convertEveryPixel = every;
+}
+
 bool KeptPixelWriter::Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdiff_t stride,
                            int64_t blended, bool opaque, AVFrame* out) {
-  // For the file-layer benchmark alone, which measures what writing the kept
-  // pixels costs: every pixel converted from the module's frame instead.
-  static const bool convertAll = std::getenv("VASQUIL_BENCHMARK_CONVERT_ALL") != nullptr;
-  if (convertAll) return fromModule_.FromBgra(cleaned, stride, out);
+  if (convertEveryPixel.load(std::memory_order_relaxed)) {
+    return fromModule_.FromBgra(cleaned, stride, out);
+  }
   // Nothing blended: the input itself, converted (or copied) straight into
   // the encoder's frame.
   if (blended == 0) return fromInput_.Convert(decoded, out);

@@ -21,6 +21,10 @@ namespace vasquil_frames {
 void MergeKeptPixels(const AVFrame* kept, const uint8_t* marks, ptrdiff_t marksStride,
                      AVFrame* out);
 
+// For a benchmark that measures what keeping the input's samples costs:
+// every Fill from then on converts every pixel from the module's rows.
+void ConvertEveryPixel(bool every);
+
 // One worker's way from a decoded frame and its cleaned rows to the
 // encoder's frame; kept between frames, not shared between threads.
 class KeptPixelWriter {

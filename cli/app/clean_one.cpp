@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "app/benchmark_switches.h"
 #include "app/blend_feedback.h"
 #include "app/job_count.h"
 #include "app/output_checks.h"
 #include "app/tool_lines.h"
 #include "common/library_log.h"
 #include "common/printable_text.h"
+#include "frames/kept_pixels.h"
 #include "frames/pixel_conversion.h"
 #include "settings/threshold_conversion.h"
 
@@ -87,8 +88,7 @@ std::vector<FrameCleaner> MakeCleaners(
     instances.push_back(std::make_unique<vhost::FilterInstance>(module));
     instances.back()->setSettings(instances.front()->settings());
   }
-  // For measuring the file layer alone: everything but the filter runs.
-  const bool skipFilter = std::getenv("VASQUIL_BENCHMARK_SKIP_FILTER") != nullptr;
+  const bool skipFilter = Benchmarks().skipFilter;
   std::vector<FrameCleaner> cleaners;
   for (const auto& instance : instances) {
     cleaners.emplace_back(skipFilter ? nullptr : instance.get());
@@ -119,10 +119,14 @@ int CleanOne(const CommandLine& commandLine, vhost::LoadedModule& module,
   }
   std::vector<FrameCleaner> cleaners = MakeCleaners(
       commandLine.jobs, !commandLine.sideBySide.empty(), **input, memory, module, instances);
+  vasquil_frames::ConvertEveryPixel(Benchmarks().convertAll);
   RunResult result;
-  if (auto failure = CleanFile(RunRequestOf(commandLine), **input, cleaners, &result)) {
-    return Fail(*failure);
-  }
+  const std::optional<Failure> failure =
+      CleanFile(RunRequestOf(commandLine), **input, cleaners, &result);
+  // For the benchmarks, which hold the memory a run took against its
+  // frames in flight.
+  if (Benchmarks().showWorkers) Say(std::to_string(result.workersUsed) + " workers cleaned");
+  if (failure) return Fail(*failure);
   SayDone(commandLine, **input, result, inBatch, hint);
   if (batchCount != nullptr) *batchCount = {result.blended, result.pixels};
   return 0;

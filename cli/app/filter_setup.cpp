@@ -59,8 +59,10 @@ std::string FirstSettingOption(const CommandLine& commandLine) {
 
 std::optional<Failure> ConfigureFilter(vhost::FilterInstance& instance,
                                        const CommandLine& commandLine) {
-  // The settings as Config's arguments, in the table's order: the module's
-  // defaults, or what --script set, with the options given put in their place.
+  // The settings as Config's arguments, in the table's order: the defaults
+  // the settings table declares (not read from the module loaded, which
+  // keeps its own until a call sets them), or what --script set, with the
+  // options given put in their place.
   ScriptCall call{vasquil::kScriptMethod, {}};
   for (const vasquil::SettingDeclaration& setting : kSettings) {
     call.arguments.push_back(setting.defaultValue);

@@ -12,6 +12,7 @@ struct RunResult {
   int64_t frames = 0;
   int64_t pixels = 0;
   int64_t blended = 0;
+  unsigned workersUsed = 0;  // the most that cleaned at once
   // What the output leaves out of the input, a line each, said after a run
   // that succeeds.
   std::vector<std::string> notices;

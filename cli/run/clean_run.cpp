@@ -1,7 +1,6 @@
 #include "run/clean_run.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -230,19 +229,13 @@ std::optional<Failure> RunStages(const RunRequest& request, const MediaInput& in
         false);
   };
   const WorkerUse use = request.workersAsNeeded ? WorkerUse::kAsNeeded : WorkerUse::kAll;
-  unsigned workersUsed = 0;
   bool wroteAll = false;
   try {
-    wroteAll = RunInOrder(static_cast<unsigned>(cleaners.size()), steps, use, &workersUsed);
+    wroteAll = RunInOrder(static_cast<unsigned>(cleaners.size()), steps, use, &result->workersUsed);
   } catch (const std::system_error& failure) {
     return Failed(std::string("cannot start the run's threads (") + failure.what() + ")");
   }
   if (showProgress) progress.Finish();
-  // For the benchmarks, which hold the memory a run took against its
-  // frames in flight.
-  if (std::getenv("VASQUIL_BENCHMARK_SHOW_WORKERS") != nullptr) {
-    std::fprintf(stderr, "vasquil: %u workers cleaned\n", workersUsed);
-  }
   if (thrown.failure()) return thrown.failure();
   if (reader.failure()) return reader.failure();
   if (!wroteAll) return stages.failure();
