@@ -50,7 +50,7 @@ AVPixelFormat PixelFormatOf(video_format format) {
       return AV_PIX_FMT_YUV444P12LE;
     case VIDEO_FORMAT_YA2L:
       return AV_PIX_FMT_YUVA444P12LE;
-    // Packed 4:4:4 with alpha at 8 bits has no ffmpeg layout here (packed_yuva.h).
+    // Packed 4:4:4 with alpha at 8 bits has no ffmpeg layout (packed_yuva.h).
     case VIDEO_FORMAT_AYUV:
     case VIDEO_FORMAT_NONE:
       break;

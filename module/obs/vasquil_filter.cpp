@@ -13,6 +13,7 @@ extern "C" {
 #include "frame_wrapping.h"
 #include "frames/av_frame.h"
 #include "live_cleaner.h"
+#include "packed_yuva.h"
 
 namespace vasquil_obs {
 namespace {
@@ -27,6 +28,7 @@ struct FilterData {
   std::atomic<uint64_t> values{0};
   vasquil_frames::Frame wrapper{av_frame_alloc()};
   LiveCleaner cleaner;
+  PackedYuva ayuv;
   // What was last said in OBS's log, so that a stream of frames it concerns
   // says it once.
   video_format loggedFormat = VIDEO_FORMAT_NONE;
@@ -104,9 +106,14 @@ void LogOnce(FilterData& filter, const obs_source_frame& frame, LiveCleaner::Out
 obs_source_frame* FilterVideo(void* data, obs_source_frame* frame) {
   auto& filter = *static_cast<FilterData*>(data);
   if (frame == nullptr) return frame;
+  const FilterValues values = Unpack(filter.values.load());
   LiveCleaner::Outcome outcome = LiveCleaner::Outcome::kCannotConvert;
-  if (WrapFrame(*frame, filter.wrapper.get())) {
-    const FilterValues values = Unpack(filter.values.load());
+  if (frame->format == VIDEO_FORMAT_AYUV) {
+    AVFrame* planar = filter.ayuv.Unpack(*frame);
+    outcome = planar == nullptr ? LiveCleaner::Outcome::kNoMemory
+                                : filter.cleaner.Clean(planar, values.thousandths, values.spacing);
+    if (outcome == LiveCleaner::Outcome::kCleaned) filter.ayuv.Pack(frame);
+  } else if (WrapFrame(*frame, filter.wrapper.get())) {
     outcome = filter.cleaner.Clean(filter.wrapper.get(), values.thousandths, values.spacing);
   }
   LogOnce(filter, *frame, outcome);

@@ -104,7 +104,8 @@ std::vector<uint8_t> AlphaOf(const CapturedFrame& frame) {
     return frame.planes[3];
   }
   std::vector<uint8_t> alpha;
-  if (frame.format == VIDEO_FORMAT_BGRA || frame.format == VIDEO_FORMAT_RGBA) {
+  if (frame.format == VIDEO_FORMAT_BGRA || frame.format == VIDEO_FORMAT_RGBA ||
+      frame.format == VIDEO_FORMAT_AYUV) {
     for (size_t i = 3; i < frame.planes[0].size(); i += 4) alpha.push_back(frame.planes[0][i]);
   }
   return alpha;
@@ -201,7 +202,7 @@ TEST(MediaSource, EveryLayoutCleanedAsTheToolCleansIt) {
 // hands them: layouts that no clip gives OBS's media source (BGR3, P010),
 // odd widths (the media source crops them to even), frames stored
 // bottom-up and marked as flipped.
-enum class Handing { kAsIs, kFlipped, kP010FromI010 };
+enum class Handing { kAsIs, kFlipped, kP010FromI010, kAyuvFromYuva };
 
 std::vector<uint8_t> RowsReversed(const std::vector<uint8_t>& plane, size_t rowBytes) {
   std::vector<uint8_t> reversed(plane.size());
@@ -235,6 +236,15 @@ std::vector<std::vector<uint8_t>> P010Of(const std::vector<std::vector<uint8_t>>
   return p010;
 }
 
+// YUVA 4:4:4's planes as OBS's AYUV: V, U, Y, A in each pixel's bytes.
+std::vector<std::vector<uint8_t>> AyuvOf(const std::vector<std::vector<uint8_t>>& yuva) {
+  std::vector<std::vector<uint8_t>> ayuv(1);
+  for (size_t i = 0; i < yuva[0].size(); ++i) {
+    ayuv[0].insert(ayuv[0].end(), {yuva[2][i], yuva[1][i], yuva[0][i], yuva[3][i]});
+  }
+  return ayuv;
+}
+
 std::vector<obs_source_frame> HandedFrames(std::vector<ClipFrame>& clip, video_format format,
                                            video_colorspace space, bool fullRange,
                                            Handing handing) {
@@ -242,6 +252,7 @@ std::vector<obs_source_frame> HandedFrames(std::vector<ClipFrame>& clip, video_f
   for (ClipFrame& frame : clip) {
     const PlaneShape shape = ShapeOf(format, uint32_t(frame.width), uint32_t(frame.height));
     if (handing == Handing::kP010FromI010) frame.planes = P010Of(frame.planes);
+    if (handing == Handing::kAyuvFromYuva) frame.planes = AyuvOf(frame.planes);
     if (handing == Handing::kFlipped) {
       for (int plane = 0; plane < shape.planes; ++plane) {
         frame.planes[size_t(plane)] =
@@ -325,25 +336,57 @@ TEST(HandedFrames, WebcamLayoutsOddSizesAndFlippedFramesCleanedAsTheToolCleansTh
   }
 }
 
-TEST(HandedFrames, ALayoutWithoutConversionPassesThroughWithOneLogLine) {
-  // Packed 4:4:4 with alpha, as capture cards give it.
-  ClipMaking making{"bgra", 16, 8, 6, true, "", ""};
-  const std::string clip = Folder() / "ayuv.nut";
+// The filter reads AYUV's bytes as OBS itself does: OBS renders a frame of
+// one colour, packed as the filter unpacks it, in that colour.
+TEST(HandedFrames, AyuvBytesAreTheOnesOBSRendersFrom) {
+  struct Colour {
+    uint8_t y, u, v;
+    bool red, green, blue;  // the rendered channels that are high
+  };
+  // BT.709 limited: white, black, red, blue.
+  const Colour colours[] = {{235, 128, 128, true, true, true},
+                            {16, 128, 128, false, false, false},
+                            {63, 102, 240, true, false, false},
+                            {32, 240, 118, false, false, true}};
+  for (const Colour& colour : colours) {
+    std::vector<std::vector<uint8_t>> yuva(4);
+    const size_t pixels = size_t(ObsSession::kCanvasWidth) * ObsSession::kCanvasHeight;
+    yuva[0].assign(pixels, colour.y);
+    yuva[1].assign(pixels, colour.u);
+    yuva[2].assign(pixels, colour.v);
+    yuva[3].assign(pixels, 255);
+    std::vector<ClipFrame> frame(1);
+    frame[0].width = int(ObsSession::kCanvasWidth);
+    frame[0].height = int(ObsSession::kCanvasHeight);
+    frame[0].planes = yuva;
+    const obs_source_frame handed =
+        HandedFrames(frame, VIDEO_FORMAT_AYUV, VIDEO_CS_709, false, Handing::kAyuvFromYuva)[0];
+    uint8_t bgra[4];
+    std::string error;
+    ASSERT_TRUE(session->RenderedCentre(handed, bgra, &error)) << error;
+    SCOPED_TRACE("Y " + std::to_string(colour.y) + " U " + std::to_string(colour.u) + " V " +
+                 std::to_string(colour.v));
+    EXPECT_EQ(bgra[2] > 200, colour.red) << int(bgra[2]);
+    EXPECT_EQ(bgra[1] > 200, colour.green) << int(bgra[1]);
+    EXPECT_EQ(bgra[0] > 200, colour.blue) << int(bgra[0]);
+  }
+}
+
+TEST(HandedFrames, AStreamOfFramesLogsOneLine) {
+  ClipMaking making{"yuv420p", 16, 8, 6, false, "bt709", "tv"};
+  const std::string clip = Folder() / "log.mkv";
   std::string error;
   ASSERT_TRUE(MakeClip(clip, making, &error)) << error;
   std::vector<ClipFrame> given = ClipFrames(clip);
   const std::vector<obs_source_frame> frames =
-      HandedFrames(given, VIDEO_FORMAT_AYUV, VIDEO_CS_709, false, Handing::kAsIs);
+      HandedFrames(given, VIDEO_FORMAT_I420, VIDEO_CS_709, false, Handing::kAsIs);
   const size_t linesBefore = session->LogLinesWith("[Vasquil]");
   obs_source_t* vasquil = MakeVasquil(999);
   const Played played = PlayHanded(frames, vasquil);
   obs_source_release(vasquil);
   ASSERT_GE(played.after.size(), 3u);
-  for (size_t i = 0; i < played.after.size(); ++i) {
-    EXPECT_TRUE(played.after[i].planes == played.before[i].planes) << "frame " << i;
-  }
   EXPECT_EQ(session->LogLinesWith("[Vasquil]") - linesBefore, 1u);
-  EXPECT_EQ(session->LogLinesWith("frames in AYUV pass through unchanged"), 1u);
+  EXPECT_EQ(session->LogLinesWith("[Vasquil] frames: cleaning frames in I420, 16x8"), 1u);
 }
 
 struct SettingsChange {

@@ -205,8 +205,8 @@ std::unique_ptr<ObsSession> ObsSession::Start(std::string* error) {
   // Twice the clips' rate, so that every frame of a clip is shown.
   video.fps_num = 60;
   video.fps_den = 1;
-  video.base_width = video.output_width = 320;
-  video.base_height = video.output_height = 180;
+  video.base_width = video.output_width = kCanvasWidth;
+  video.base_height = video.output_height = kCanvasHeight;
   video.output_format = VIDEO_FORMAT_BGRA;
   video.gpu_conversion = true;
   video.colorspace = VIDEO_CS_709;
@@ -317,6 +317,47 @@ bool ObsSession::PlayFrames(const std::vector<obs_source_frame>& frames,
   for (obs_source_t* filter : filters) obs_source_filter_remove(source, filter);
   obs_source_release(source);
   return true;
+}
+
+namespace {
+
+struct RenderedPixel {
+  std::mutex lock;
+  uint8_t bgra[4] = {};
+  int frames = 0;
+};
+
+void KeepCentre(void* param, video_data* frame) {
+  auto& pixel = *static_cast<RenderedPixel*>(param);
+  const uint8_t* centre = frame->data[0] +
+                          size_t(ObsSession::kCanvasHeight / 2) * frame->linesize[0] +
+                          size_t(ObsSession::kCanvasWidth / 2) * 4;
+  std::lock_guard<std::mutex> guard(pixel.lock);
+  std::memcpy(pixel.bgra, centre, 4);
+  ++pixel.frames;
+}
+
+}  // namespace
+
+bool ObsSession::RenderedCentre(const obs_source_frame& frame, uint8_t bgra[4],
+                                std::string* error) {
+  obs_source_t* source = obs_source_create_private(kFramesId, "rendered", nullptr);
+  obs_set_output_source(0, source);
+  RenderedPixel pixel;
+  for (int i = 0; i < 10; ++i) {
+    obs_source_frame shown = frame;
+    shown.timestamp = os_gettime_ns();
+    obs_source_output_video(source, &shown);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    if (i == 4) obs_add_raw_video_callback(nullptr, KeepCentre, &pixel);
+  }
+  obs_remove_raw_video_callback(KeepCentre, &pixel);
+  obs_set_output_source(0, nullptr);
+  obs_source_release(source);
+  std::lock_guard<std::mutex> guard(pixel.lock);
+  std::memcpy(bgra, pixel.bgra, 4);
+  if (pixel.frames == 0) *error = "OBS rendered no frame";
+  return pixel.frames > 0;
 }
 
 size_t ObsSession::LogLinesWith(const std::string& text) {

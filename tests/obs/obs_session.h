@@ -58,6 +58,8 @@ class ObsSession {
 
   static constexpr const char* kCaptureId = "vasquil_test_capture";
   static constexpr const char* kFramesId = "vasquil_test_frames";
+  static constexpr uint32_t kCanvasWidth = 320;
+  static constexpr uint32_t kCanvasHeight = 180;
   static FrameCapture* CaptureOf(obs_source_t* filter);
 
   // Plays `clip` through OBS's media source, with `filters` (made by the
@@ -78,6 +80,11 @@ class ObsSession {
   // `filters` on it, as a webcam's driver hands frames to OBS.
   bool PlayFrames(const std::vector<obs_source_frame>& frames,
                   const std::vector<obs_source_t*>& filters, std::string* error);
+
+  // The canvas's centre pixel, blue, green, red, alpha, as OBS renders
+  // `frame` handed over again and again by a source of the test's own that
+  // fills the canvas.
+  bool RenderedCentre(const obs_source_frame& frame, uint8_t bgra[4], std::string* error);
 
   // OBS's log lines since the start that hold `text`.
   size_t LogLinesWith(const std::string& text);
