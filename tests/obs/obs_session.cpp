@@ -1,6 +1,7 @@
 #include "obs_session.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <obs-nix-platform.h>
 #include <util/base.h>
 #include <util/bmem.h>
@@ -162,6 +163,9 @@ void KeepLogLine(int level, const char* format, va_list arguments, void*) {
 }
 
 bool LoadModule(const std::string& file, const std::string& data, std::string* error) {
+  // Kept mapped after OBS unloads it, so that a leak report at the
+  // program's end can name the module's code.
+  dlopen(file.c_str(), RTLD_NOW | RTLD_NODELETE);
   obs_module_t* module = nullptr;
   if (obs_open_module(&module, file.c_str(), data.c_str()) != MODULE_SUCCESS) {
     *error = "cannot open the OBS module " + file;
