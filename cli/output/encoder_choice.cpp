@@ -239,6 +239,25 @@ bool SetQuality(const EncoderRequest& request, const KnownEncoder* known, AVCode
   return true;
 }
 
+// The encoder's threads that leave its stream as it is, where it does not
+// turn them on itself. VP9: the rows of each tile side by side (row-mt),
+// in as many tile columns as the frame's width allows (each at least four
+// 64-pixel superblocks wide), which is the count libvpx clamps its own
+// default to and the one its guide advises for each frame size: 2 columns
+// at 640 pixels, 4 at 1280 and 1920, 8 at 2560 and 3840. x264, x265 and
+// libaom thread fully by default, and more AV1 tiles would change its
+// stream. False when out of memory.
+bool SetThreading(const AVCodecContext& context, AVDictionary** options) {
+  if (std::strcmp(context.codec->name, "libvpx-vp9") != 0) return true;
+  const int superblockColumns = (context.width + 63) / 64;
+  int log2TileColumns = 0;
+  while (log2TileColumns < 6 && (superblockColumns >> (log2TileColumns + 1)) >= 4) {
+    ++log2TileColumns;
+  }
+  return av_dict_set(options, "row-mt", "1", 0) >= 0 &&
+         av_dict_set_int(options, "tile-columns", log2TileColumns, 0) >= 0;
+}
+
 }  // namespace
 
 std::optional<Failure> SetEncoderOptions(const EncoderRequest& request, AVCodecContext* context,
@@ -250,6 +269,7 @@ std::optional<Failure> SetEncoderOptions(const EncoderRequest& request, AVCodecC
   if (known != nullptr && !SetQuality(request, known, context, options, &x265)) {
     return outOfMemory;
   }
+  if (!SetThreading(*context, options)) return outOfMemory;
   for (const auto& [key, value] : request.options) {
     if (!KnownOption(codec, key)) {
       return BadCommandLine("--encoder-option: the " + std::string(codec->name) +

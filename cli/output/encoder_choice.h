@@ -36,8 +36,8 @@ inline constexpr int kDefaultQuality = 18;
 Result<const AVCodec*> ChooseVideoEncoder(const AVOutputFormat* format, AVCodecID inputCodec,
                                           const EncoderRequest& request, const std::string& name);
 
-// Sets the quality on `context` and into `options` (for avcodec_open2),
-// then the user's own options over them. A failure for an option the
+// Sets the quality and the encoder's threads on `context` and into
+// `options` (for avcodec_open2), then the user's own options over them. A failure for an option the
 // encoder does not have.
 std::optional<Failure> SetEncoderOptions(const EncoderRequest& request, AVCodecContext* context,
                                          AVDictionary** options);

@@ -217,6 +217,49 @@ TEST(ProgramQuality, QualityIsOrderedAndLosslessIsLossless) {
             "ffv1\n");
 }
 
+// The hashes of a file's video packets as they are written, or of its
+// frames as they decode.
+std::string VideoHashes(const std::string& path, bool decoded) {
+  std::vector<std::string> command = {"ffmpeg", "-i", path, "-map", "0:v"};
+  if (!decoded) command.insert(command.end(), {"-c", "copy"});
+  command.insert(command.end(), {"-f", "framemd5", "-"});
+  return Ffmpeg(command);
+}
+
+// VP9 encodes the rows of each tile side by side, in as many tile columns
+// as the width allows, at each width where the column count steps (1, 2,
+// 4, 8 columns): lossy, the stream is the very one that libvpx writes one
+// row at a time with its own default columns; lossless, where the rows'
+// threads may pick other modes for a few blocks, the same frames in as
+// many bytes, give or take 2 %.
+TEST(ProgramQuality, EncoderThreadsLeaveTheStreamAsItIs) {
+  const std::vector<std::string> oneRowAtATime = {"--encoder-option", "row-mt=0",
+                                                  "--encoder-option", "tile-columns=6"};
+  for (const int width : {192, 512, 1024, 2048}) {
+    for (const bool lossless : {false, true}) {
+      SCOPED_TRACE(std::to_string(width) + (lossless ? " lossless" : " lossy"));
+      const std::string folder = FreshFolder("encoder-threads");
+      const std::string input = folder + "/in.webm";
+      Ffmpeg({"ffmpeg", "-f", "lavfi", "-i",
+              "testsrc2=s=" + std::to_string(width) + "x48:r=10,noise=alls=8:allf=t", "-frames:v",
+              "3", "-c:v", "libvpx-vp9", "-crf", "10", "-b:v", "0", input});
+      std::vector<std::string> threaded = {input, folder + "/threaded.webm", "--threshold", "1"};
+      std::vector<std::string> plain = {input, folder + "/plain.webm", "--threshold", "1"};
+      if (lossless) {
+        threaded.push_back("--lossless");
+        plain.push_back("--lossless");
+      }
+      plain.insert(plain.end(), oneRowAtATime.begin(), oneRowAtATime.end());
+      const auto run = RunVasquil(threaded), reference = RunVasquil(plain);
+      ASSERT_EQ(run.status, 0) << run.errors;
+      ASSERT_EQ(reference.status, 0) << reference.errors;
+      const std::string ours = folder + "/threaded.webm", theirs = folder + "/plain.webm";
+      EXPECT_EQ(VideoHashes(ours, lossless), VideoHashes(theirs, lossless));
+      EXPECT_NEAR(double(VideoBytes(ours)) / double(VideoBytes(theirs)), 1.0, 0.02);
+    }
+  }
+}
+
 TEST(ProgramQuality, EncoderOptionsGoToTheEncoder) {
   const std::string folder = FreshFolder("encoder-options");
   const std::string input = folder + "/in.mkv";
