@@ -12,7 +12,7 @@ packages=(
   xvfb x11-apps imagemagick
   ffmpeg
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg-doc zlib1g-dev libzimg-dev
-  frei0r-plugins-dev melt python3 kdenlive-data shotcut-data
+  frei0r-plugins-dev melt python3 kdenlive-data shotcut-data shotcut kdenlive dbus xdotool
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   lintian groff-base man-db dpkg-dev file zip unzip
   mate-backgrounds jq fonts-dejavu-core

@@ -48,8 +48,17 @@ Shotcut.KeyframableFilter {
     height: 100
     Component.onCompleted: {
         if (filter.isNew) {
-            filter.set(threshold, thresholdDefault);
+            // The named presets, as Shotcut's own filters make theirs when
+            // one is added: the thresholds the README advises for noisy
+            // video, and the defaults last, as the filter starts.
             filter.set(spacing, spacingDefault);
+            filter.set(threshold, 0.9);
+            filter.savePreset(preset.parameters, qsTr('Fine texture (900)'));
+            filter.set(threshold, 0.95);
+            filter.savePreset(preset.parameters, qsTr('Light noise (950)'));
+            filter.set(threshold, 0.99);
+            filter.savePreset(preset.parameters, qsTr('Strong noise (990)'));
+            filter.set(threshold, thresholdDefault);
             filter.savePreset(preset.parameters);
         }
         setControls();
