@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the frei0r plugin for the user alone, where the hosts look without
 # any setting: the plugin in ~/.frei0r-1/lib (ffmpeg, MLT and GStreamer all
-# search it), Kdenlive's effect file in its data folder with the effect in
-# Kdenlive's own category of denoisers, and Shotcut's filter controls.
+# search it), Kdenlive's effect file and presets in its data folder with the
+# effect in Kdenlive's own category of denoisers, and Shotcut's filter
+# controls (which make Shotcut's presets).
 #
 #   install-user.sh PLUGIN_SO [SHOTCUT_FOLDER]
 #   install-user.sh --before-build     (only the check that it may run)
@@ -58,6 +59,44 @@ place() {
 
 place "$plugin" "$HOME/.frei0r-1/lib/vasquil.so"
 place "$here/frei0r_vasquil.xml" "$kdenlive/effects/frei0r_vasquil.xml"
+
+# Kdenlive reads an effect's presets from the user's own folder alone, one
+# file for the effect: the named presets join the user's own there, each
+# taking the place of one of the same name; a file Kdenlive could not read
+# is left as it is.
+presets=$kdenlive/effects/presets/frei0r.vasquil.json
+presets_owner=$(package_of "$presets")
+if [ -n "$presets_owner" ]; then
+  echo "left $presets as it is: it belongs to the package $presets_owner"
+else
+  mkdir -p "$(dirname "$presets")"
+  python3 - "$presets" "$here/kdenlive_presets.json" <<'PYTHON'
+import json
+import os
+import sys
+
+path, shipped = sys.argv[1:]
+ours = json.load(open(shipped, encoding="utf-8"))
+names = {name for preset in ours for name in preset}
+theirs = []
+if os.path.exists(path):
+    try:
+        theirs = json.load(open(path, encoding="utf-8"))
+    except ValueError:
+        print(f"left {path} as it is: Kdenlive cannot read it (not JSON); its presets are not added")
+        sys.exit(0)
+    # Kdenlive reads an array of presets, or one object of them.
+    theirs = [theirs] if isinstance(theirs, dict) else theirs
+kept = [{name: value for name, value in preset.items() if name not in names}
+        for preset in theirs if isinstance(preset, dict)]
+merged = [preset for preset in kept if preset] + ours
+with open(path + ".new", "w", encoding="utf-8") as out:
+    json.dump(merged, out, indent=4)
+    out.write("\n")
+os.replace(path + ".new", path)
+print(f"installed Kdenlive's presets in {path}")
+PYTHON
+fi
 
 # Kdenlive takes its categories from the first kdenliveeffectscategory.rc it
 # finds, the user's before the system's: the user's file starts as a copy of

@@ -76,29 +76,55 @@ kdenlive=$HOME/.local/share/kdenlive
   "$first/Shotcut/share/shotcut/qml/filters/vasquil" "$plugin" /usr/share/shotcut/qml ||
   fail "Shotcut's files"
 
+# The presets as Kdenlive reads them: an array of presets by name, each its
+# parameters' names and values.
+preset_thresholds() {
+  /usr/bin/python3 -c '
+import json, sys
+for preset in json.load(open(sys.argv[1])):
+    for name, parameters in preset.items():
+        values = {p["name"]: p["value"] for p in parameters}
+        print(name + "=" + str(values.get("threshold")))' "$1"
+}
+shipped_presets="Fine texture (900)=0=0.9
+Light noise (950)=0=0.95
+Strong noise (990)=0=0.99"
+presets=$kdenlive/effects/presets/frei0r.vasquil.json
+[ "$(preset_thresholds "$presets")" = "$shipped_presets" ] ||
+  fail "Kdenlive's presets: $(preset_thresholds "$presets")"
+
 cp "$kdenlive/kdenliveeffectscategory.rc" "$work/categories-first"
+cp "$presets" "$work/presets-first"
 run_first || fail "the second install failed"
 cmp "$work/categories-first" "$kdenlive/kdenliveeffectscategory.rc" ||
   fail "a second install changed the category file"
+cmp "$work/presets-first" "$presets" || fail "a second install changed Kdenlive's presets"
 echo "install-user: the plugin, Kdenlive's and Shotcut's files in place"
 
 # The cases, one a row: its name, how it runs (user or root), the Shotcut
 # folder's state (fresh, owned: its controls a package's, read-only,
 # read-only-owned), the plugin's place (fresh, owned: ~/.frei0r-1 a link to
-# a folder whose plugin a package owns), the status expected, and a text the
-# output must hold, or !TEXT a text it must not.
+# a folder whose plugin a package owns), Kdenlive's presets file before
+# (none, theirs: the user's own preset and an old one of ours, damaged: no
+# JSON), the status expected, and a text the output must hold, or !TEXT a
+# text it must not.
 cases=(
-  "as root|root|fresh|fresh|1|not as root"
-  "Shotcut's controls a package's|user|owned|fresh|0|belong to the package vasquil"
-  "the plugin a package's, through a link|user|fresh|owned|0|vasquil.so as it is: it belongs to the package vasquil"
-  "a Shotcut folder the user cannot write|user|read-only|fresh|0|sudo install -D -m 644"
-  "a read-only Shotcut folder with a package's controls|user|read-only-owned|fresh|0|!sudo"
+  "as root|root|fresh|fresh|none|1|not as root"
+  "Shotcut's controls a package's|user|owned|fresh|none|0|belong to the package vasquil"
+  "the plugin a package's, through a link|user|fresh|owned|none|0|vasquil.so as it is: it belongs to the package vasquil"
+  "a Shotcut folder the user cannot write|user|read-only|fresh|none|0|sudo install -D -m 644"
+  "a read-only Shotcut folder with a package's controls|user|read-only-owned|fresh|none|0|!sudo"
+  "the user's own Kdenlive presets|user|fresh|fresh|theirs|0|installed Kdenlive's presets"
+  "a Kdenlive presets file that is no JSON|user|fresh|fresh|damaged|0|Kdenlive cannot read it"
 )
+theirs='[{"Mine": [{"name": "threshold", "value": "0=0.7"}]}, {"Light noise (950)": [{"name": "threshold", "value": "0=0.5"}]}]'
+theirs_after="Mine=0=0.7
+$shipped_presets"
 controls=share/shotcut/qml/filters/vasquil
 failures=0
 number=0
 for row in "${cases[@]}"; do
-  IFS='|' read -r name runs shotcut place status text <<<"$row"
+  IFS='|' read -r name runs shotcut place kdenlive_presets status text <<<"$row"
   folder=$work/case-$((++number))
   mkdir -p "$folder/home" "$folder/Shotcut/share/shotcut/qml/filters"
   owned=()
@@ -115,6 +141,12 @@ for row in "${cases[@]}"; do
     ln -s "$folder/system-frei0r" "$folder/home/.frei0r-1"
     owned+=("$folder/system-frei0r/lib/vasquil.so")
   fi
+  presets=$folder/home/.local/share/kdenlive/effects/presets/frei0r.vasquil.json
+  if [ "$kdenlive_presets" != none ]; then
+    mkdir -p "$(dirname "$presets")"
+    if [ "$kdenlive_presets" = theirs ]; then echo "$theirs" >"$presets"; else echo "{ not JSON" >"$presets"; fi
+  fi
+  cp "$presets" "$folder.presets" 2>/dev/null || true
   package_database "$folder/dpkg" "${owned[@]}"
   sums=""
   [ ${#owned[@]} -eq 0 ] || sums=$(md5sum "${owned[@]}")
@@ -147,6 +179,12 @@ for row in "${cases[@]}"; do
   fi
   if [ "$place" = fresh ] && [ "$runs" = user ] && ! cmp -s "$plugin" "$folder/home/.frei0r-1/lib/vasquil.so"; then
     problem="${problem:+$problem; }the plugin is not installed"
+  fi
+  if [ "$kdenlive_presets" = theirs ] && [ "$(preset_thresholds "$presets")" != "$theirs_after" ]; then
+    problem="${problem:+$problem; }Kdenlive's presets: $(preset_thresholds "$presets")"
+  fi
+  if [ "$kdenlive_presets" = damaged ] && ! cmp -s "$presets" "$folder.presets"; then
+    problem="${problem:+$problem; }wrote over a presets file Kdenlive cannot read"
   fi
   if [ -n "$problem" ]; then
     echo "install-user, $name: $problem; it said: $output" >&2
