@@ -399,34 +399,9 @@ TEST(ProgramFiles, APartHasItsOwnDurationAndChapters) {
              "World\n\n");
   for (const auto& [name, subtitles] :
        {std::pair<std::string, std::string>{"in.mp4", "mov_text"}, {"in.mkv", "srt"}}) {
-    Ffmpeg({"ffmpeg",
-            "-f",
-            "lavfi",
-            "-i",
-            "testsrc2=size=48x32:rate=25:duration=6",
-            "-f",
-            "lavfi",
-            "-i",
-            "sine=duration=6",
-            "-i",
-            folder + "/lines.srt",
-            "-i",
-            folder + "/chapters.txt",
-            "-map",
-            "0",
-            "-map",
-            "1",
-            "-map",
-            "2",
-            "-map_chapters",
-            "3",
-            "-c:v",
-            "libx264",
-            "-c:a",
-            "aac",
-            "-c:s",
-            subtitles,
-            folder + "/" + name});
+    vasquil_test::WriteClip(folder + "/" + name, 6, {440},
+                            {folder + "/lines.srt", folder + "/chapters.txt"},
+                            {"-c:v", "libx264", "-c:a", "aac", "-c:s", subtitles}, 3);
   }
   struct Case {
     std::vector<std::string> options;

@@ -104,45 +104,15 @@ TEST(ProgramStreams, StreamsAreChosenAsFfmpegChoosesThem) {
   const std::string folder = FreshFolder("streams-chosen");
   WriteBytes(folder + "/lines.srt", kLines);
   const std::string in = folder + "/in.mkv";
-  Ffmpeg({"ffmpeg",
-          "-f",
-          "lavfi",
-          "-i",
-          "testsrc2=size=48x32:rate=25:duration=2",
-          "-f",
-          "lavfi",
-          "-i",
-          "sine=duration=2",
-          "-f",
-          "lavfi",
-          "-i",
-          "sine=frequency=880:duration=2",
-          "-i",
-          folder + "/lines.srt",
-          "-map",
-          "0",
-          "-map",
-          "1",
-          "-map",
-          "2",
-          "-map",
-          "3",
-          "-c:v",
-          "libx264",
-          "-c:a",
-          "aac",
-          "-c:s",
-          "srt",
-          "-metadata:s:a:1",
-          "language=fre",
-          in});
+  vasquil_test::WriteClip(
+      in, 2, {440, 880}, {folder + "/lines.srt"},
+      {"-c:v", "libx264", "-c:a", "aac", "-c:s", "srt", "-metadata:s:a:1", "language=fre"});
   // An MP4 with chapters has a chapter text track, a data stream that
   // Matroska cannot hold.
   const std::string film = folder + "/film.mp4";
   WriteBytes(folder + "/chapters.txt",
              ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=One\n");
-  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=48x32:rate=25:duration=2", "-i",
-          folder + "/chapters.txt", "-map", "0", "-map_chapters", "1", "-c:v", "libx264", film});
+  vasquil_test::WriteClip(film, 2, {}, {folder + "/chapters.txt"}, {"-c:v", "libx264"}, 1);
   struct Case {
     std::string input;
     std::vector<std::string> options;
@@ -210,12 +180,10 @@ TEST(ProgramStreams, SubtitlesTakeAFormTheContainerHolds) {
   for (const auto& [name, form] : {std::pair<std::string, std::string>{"text.mp4", "mov_text"},
                                    {"srt.mkv", "srt"},
                                    {"ass.mkv", "ass"}}) {
-    Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=48x32:rate=25:duration=6", "-i",
-            folder + "/lines.srt", "-c:v", "libx264", "-bf", "0", "-c:s", form,
-            folder + "/" + name});
+    vasquil_test::WriteClip(folder + "/" + name, 6, {}, {folder + "/lines.srt"},
+                            {"-c:v", "libx264", "-bf", "0", "-c:s", form});
   }
-  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=48x32:rate=25:duration=2", "-c:v",
-          "libx264", "-bf", "0", folder + "/video.mkv"});
+  vasquil_test::WriteClip(folder + "/video.mkv", 2, {}, {}, {"-c:v", "libx264", "-bf", "0"});
   AddBitmapSubtitle(folder + "/video.mkv", folder + "/bitmap.mkv");
   if (testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(Probe(folder + "/bitmap.mkv", "stream=codec_name"), "h264\ndvb_subtitle\n");

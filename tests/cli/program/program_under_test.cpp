@@ -188,6 +188,28 @@ void EncodeRawFrames(const TestPicture& picture, const std::vector<std::string>&
   Ffmpeg(command, raw);
 }
 
+void WriteClip(const std::string& path, int seconds, const std::vector<int>& tones,
+               const std::vector<std::string>& inputs, const std::vector<std::string>& codecs,
+               int chapters) {
+  const std::string lasting = ":duration=" + std::to_string(seconds);
+  std::vector<std::string> arguments = {"ffmpeg", "-f", "lavfi", "-i",
+                                        "testsrc2=size=48x32:rate=25" + lasting};
+  for (const int tone : tones) {
+    arguments.insert(arguments.end(),
+                     {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(tone) + lasting});
+  }
+  for (const std::string& input : inputs) arguments.insert(arguments.end(), {"-i", input});
+  const size_t streams = 1 + tones.size() + inputs.size();
+  for (size_t i = 0; i < streams; ++i) {
+    if (static_cast<int>(i) != chapters)
+      arguments.insert(arguments.end(), {"-map", std::to_string(i)});
+  }
+  if (chapters >= 0) arguments.insert(arguments.end(), {"-map_chapters", std::to_string(chapters)});
+  arguments.insert(arguments.end(), codecs.begin(), codecs.end());
+  arguments.push_back(path);
+  Ffmpeg(arguments);
+}
+
 void WritePictureFile(const std::string& path, const TestPicture& picture,
                       const std::string& pixelFormat, const std::vector<std::string>& extra) {
   std::vector<std::string> output = {"-frames:v", "1", "-pix_fmt", pixelFormat};

@@ -60,6 +60,16 @@ void EncodeRawFrames(const TestPicture& picture, const std::vector<std::string>&
                      int frames, const std::vector<std::string>& outputArguments,
                      const std::string& path);
 
+// A clip that ffmpeg makes of its test sources: `seconds` of a 48x32
+// testsrc2 picture at 25 frames a second, a sine tone of each frequency in
+// `tones`, and the files `inputs` name (subtitles, an ffmetadata file of
+// chapters), every stream mapped in that order; `chapters`, when given, is
+// the input (from 0) whose chapters the clip gets. `codecs` are ffmpeg's
+// output options (-c:v libx264, ...).
+void WriteClip(const std::string& path, int seconds, const std::vector<int>& tones,
+               const std::vector<std::string>& inputs, const std::vector<std::string>& codecs,
+               int chapters = -1);
+
 // Writes the picture with ffmpeg into `path`, in `pixelFormat` (by the
 // name's extension, or with the extra arguments given).
 void WritePictureFile(const std::string& path, const TestPicture& picture,
