@@ -70,8 +70,11 @@ pid_t StartRun(const BatchFile& file, const CleanOneFile& cleanOne, int* countFr
     BlendedCount count;
     const int status = cleanOne(file.commandLine, &count);
     std::fflush(nullptr);
-    // Far below the pipe's buffer: the write neither blocks nor splits.
-    if (status == 0 && write(ends[1], &count, sizeof count) != sizeof count) _exit(1);
+    // Far below the pipe's buffer: the write neither blocks nor splits. A
+    // count that does not arrive leaves the file's line without its share.
+    if (status == 0) {
+      [[maybe_unused]] const ssize_t sent = write(ends[1], &count, sizeof count);
+    }
     _exit(status);
   }
   close(ends[1]);

@@ -259,8 +259,11 @@ uint64_t BytesPerJob(int width, int height, bool sideBySide) {
 std::optional<Failure> CleanFile(const RunRequest& request, MediaInput& input,
                                  std::vector<FrameCleaner>& cleaners, RunResult* result) {
   if (auto failure = CheckPictureOutputs(request, input)) return failure;
+  // A picture has no other streams to choose from.
   Result<std::vector<bool>> leftOut =
-      LeftOutStreams(input.format(), input.videoIndex(), request.streams, input.name());
+      input.isPicture()
+          ? std::vector<bool>()
+          : LeftOutStreams(input.format(), input.videoIndex(), request.streams, input.name());
   if (!leftOut) return leftOut.failure();
   // One part of the video: its frames found before any output is made.
   std::optional<VideoPart> part;
