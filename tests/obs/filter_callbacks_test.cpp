@@ -1,0 +1,154 @@
+// The filter's callbacks called as OBS calls them, without OBS around them:
+// instances made and ended, settings changed, frames of every size from one
+// pixel up and of changing sizes and formats, so that the sanitizers see all
+// the plugin reserves and frees (inside OBS, Mesa's and OBS's own libraries
+// keep memory to the end, which hides the plugin's own).
+#include <gtest/gtest.h>
+#include <obs.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "setting_values.h"
+#include "vasquil_filter.h"
+
+// OBS looks the filter's texts up in its locale files; without OBS a text is
+// its key.
+extern "C" const char* obs_module_text(const char* key) {
+  return key;
+}
+
+namespace {
+
+struct Planes {
+  std::vector<std::vector<uint8_t>> bytes;
+  obs_source_frame frame = {};
+};
+
+// A frame of noise in `format`, BT.709 limited.
+Planes NoisyFrame(video_format format, uint32_t width, uint32_t height, uint32_t seed) {
+  struct Plane {
+    uint32_t bytesPerRow, rows;
+  };
+  const uint32_t half = (width + 1) / 2, halfRows = (height + 1) / 2;
+  std::vector<Plane> shape;
+  switch (format) {
+    case VIDEO_FORMAT_I420:
+      shape = {{width, height}, {half, halfRows}, {half, halfRows}};
+      break;
+    case VIDEO_FORMAT_NV12:
+      shape = {{width, height}, {2 * half, halfRows}};
+      break;
+    case VIDEO_FORMAT_YUY2:
+      shape = {{4 * half, height}};
+      break;
+    case VIDEO_FORMAT_I40A:
+      shape = {{width, height}, {half, halfRows}, {half, halfRows}, {width, height}};
+      break;
+    case VIDEO_FORMAT_AYUV:
+    case VIDEO_FORMAT_BGRA:
+      shape = {{4 * width, height}};
+      break;
+    case VIDEO_FORMAT_P010:
+      shape = {{2 * width, height}, {4 * half, halfRows}};
+      break;
+    default:
+      break;
+  }
+  Planes planes;
+  uint32_t state = seed * 2654435761u + 1;
+  for (size_t p = 0; p < shape.size(); ++p) {
+    std::vector<uint8_t> bytes(size_t(shape[p].bytesPerRow) * shape[p].rows);
+    for (uint8_t& byte : bytes) {
+      state = state * 1664525u + 1013904223u;
+      byte = uint8_t(96 + (state >> 27));
+    }
+    planes.bytes.push_back(std::move(bytes));
+    planes.frame.data[p] = planes.bytes[p].data();
+    planes.frame.linesize[p] = shape[p].bytesPerRow;
+  }
+  planes.frame.width = width;
+  planes.frame.height = height;
+  planes.frame.format = format;
+  video_format_get_parameters_for_format(VIDEO_CS_709, VIDEO_RANGE_PARTIAL, format,
+                                         planes.frame.color_matrix, planes.frame.color_range_min,
+                                         planes.frame.color_range_max);
+  return planes;
+}
+
+void* MakeFilter(int64_t thousandths) {
+  obs_data_t* settings = obs_data_create();
+  obs_data_set_int(settings, "threshold", thousandths);
+  obs_data_set_int(settings, "spacing", 4);
+  void* filter = vasquil_obs::FilterDescription().create(settings, nullptr);
+  obs_data_release(settings);
+  return filter;
+}
+
+TEST(FilterCallbacks, FramesOfEverySizeAndChangingFormatsOnOneInstance) {
+  const obs_source_info& info = vasquil_obs::FilterDescription();
+  void* filter = MakeFilter(999);
+  ASSERT_NE(filter, nullptr);
+  const struct {
+    video_format format;
+    uint32_t width, height;
+  } frames[] = {
+      {VIDEO_FORMAT_I420, 1, 1},   {VIDEO_FORMAT_I420, 2, 1},   {VIDEO_FORMAT_I420, 1, 7},
+      {VIDEO_FORMAT_I420, 37, 19}, {VIDEO_FORMAT_NV12, 37, 19}, {VIDEO_FORMAT_YUY2, 5, 3},
+      {VIDEO_FORMAT_I40A, 8, 8},   {VIDEO_FORMAT_AYUV, 9, 4},   {VIDEO_FORMAT_BGRA, 3, 2},
+      {VIDEO_FORMAT_P010, 16, 10}, {VIDEO_FORMAT_I420, 64, 36}, {VIDEO_FORMAT_I420, 1, 1}};
+  uint32_t seed = 1;
+  for (const auto& shape : frames) {
+    SCOPED_TRACE(std::string(get_video_format_name(shape.format)) + " " +
+                 std::to_string(shape.width) + "x" + std::to_string(shape.height));
+    Planes planes = NoisyFrame(shape.format, shape.width, shape.height, seed++);
+    const std::vector<std::vector<uint8_t>> before = planes.bytes;
+    EXPECT_EQ(info.filter_video(filter, &planes.frame), &planes.frame);
+    // A pixel alone has no neighbours to blend with.
+    if (shape.width * shape.height == 1) {
+      EXPECT_EQ(planes.bytes, before);
+    }
+    // The same frame again comes out the same.
+    Planes again = NoisyFrame(shape.format, shape.width, shape.height, seed - 1);
+    info.filter_video(filter, &again.frame);
+    EXPECT_EQ(again.bytes, planes.bytes);
+  }
+  info.destroy(filter);
+}
+
+TEST(FilterCallbacks, SettingsOutOfRangeAreBroughtIntoIt) {
+  const vasquil::SettingDeclaration& threshold = vasquil::kThreshold;
+  const vasquil::SettingDeclaration& spacing = vasquil::kSpacing;
+  const struct {
+    const vasquil::SettingDeclaration& setting;
+    int64_t saved;
+    int32_t taken;
+  } cases[] = {{threshold, 950, 950},
+               {threshold, 0, 1},
+               {threshold, -5, 1},
+               {threshold, 5000, 999},
+               {threshold, INT64_MAX, 999},
+               {spacing, 4, 4},
+               {spacing, 5, 4},
+               {spacing, 1, 2},
+               {spacing, -8, 2},
+               {spacing, 1023, 512},
+               {spacing, INT64_MAX, 1 << 30}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(vasquil_obs::SettingFromSaved(c.setting, c.saved), c.taken)
+        << c.setting.name << " " << c.saved;
+  }
+  // A filter made from such settings cleans as at the value taken.
+  Planes extreme = NoisyFrame(VIDEO_FORMAT_I420, 40, 20, 5);
+  Planes highest = NoisyFrame(VIDEO_FORMAT_I420, 40, 20, 5);
+  void* fromExtreme = MakeFilter(100000);
+  void* fromHighest = MakeFilter(999);
+  vasquil_obs::FilterDescription().filter_video(fromExtreme, &extreme.frame);
+  vasquil_obs::FilterDescription().filter_video(fromHighest, &highest.frame);
+  EXPECT_EQ(extreme.bytes, highest.bytes);
+  EXPECT_NE(highest.bytes, NoisyFrame(VIDEO_FORMAT_I420, 40, 20, 5).bytes) << "nothing blended";
+  vasquil_obs::FilterDescription().destroy(fromExtreme);
+  vasquil_obs::FilterDescription().destroy(fromHighest);
+}
+
+}  // namespace
