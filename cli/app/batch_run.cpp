@@ -1,6 +1,7 @@
 #include "app/batch_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "app/job_count.h"
@@ -56,16 +58,40 @@ std::optional<Failure> MakeFolder(const std::string& folder) {
   return std::nullopt;
 }
 
+// While it lives, the signals that stop the program wait.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopping, signal);
+    pthread_sigmask(SIG_BLOCK, &stopping, &saved_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
 // Runs the file in a child process, which hands its count of blended
-// pixels back through a pipe (`*countFrom`, its reading end); the pid, or -1
+// pixels back through a pipe (`*countFrom`, its reading end), registered
+// for a stop (`*signalSlot`); the pid, or -1
 // when none could start.
-pid_t StartRun(const BatchFile& file, const CleanOneFile& cleanOne, int* countFrom) {
+pid_t StartRun(const BatchFile& file, const CleanOneFile& cleanOne, int* countFrom,
+               int* signalSlot) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return -1;
   std::fflush(nullptr);
+  // Held until the child knows it is a batch's run, so that a stop
+  // reaching it first does not speak for the batch.
+  std::optional<SignalsHeld> held(std::in_place);
   const pid_t pid = fork();
   if (pid == 0) {
     ForgetAllChildren();
+    LeaveStopLineToParent();
+    held.reset();
     close(ends[0]);
     BlendedCount count;
     const int status = cleanOne(file.commandLine, &count);
@@ -77,6 +103,12 @@ pid_t StartRun(const BatchFile& file, const CleanOneFile& cleanOne, int* countFr
     }
     _exit(status);
   }
+  // Registered before a stop can come, so that the stop ends it too.
+  if (pid > 0) {
+    const CommandLine& own = file.commandLine;
+    *signalSlot = RegisterChild(pid, Printable(own.input) + " -> " + Printable(own.output));
+  }
+  held.reset();
   close(ends[1]);
   if (pid < 0) {
     close(ends[0]);
@@ -202,14 +234,14 @@ class BatchRuns {
   // Starts `file` once `atOnce` runs or the budget leave room for it.
   void Start(const BatchFile& file, unsigned atOnce) {
     while (!MayStartBeside(running_.size(), atOnce, file.bytes, inFlight_, budget_)) WaitOne();
-    int countFrom = -1;
-    const pid_t pid = StartRun(file, cleanOne_, &countFrom);
+    int countFrom = -1, signalSlot = -1;
+    const pid_t pid = StartRun(file, cleanOne_, &countFrom, &signalSlot);
     if (pid < 0) {
       Say(Printable(file.commandLine.input) + ": cannot start its run");
       ++failed_;
       return;
     }
-    running_[pid] = Running{&file, RegisterChild(pid), countFrom};
+    running_[pid] = Running{&file, signalSlot, countFrom};
     inFlight_ += file.bytes;
   }
 
@@ -228,10 +260,16 @@ class BatchRuns {
     int countFrom;  // the pipe its count comes through
   };
 
-  // Waits for one run to end and says how it went.
+  // Waits for one run to end and says how it went. The run is reaped and
+  // said with the stopping signals held off, so that a stop in between
+  // either finds it still registered (and says its line itself) or finds
+  // it said and counted.
   void WaitOne() {
+    siginfo_t ended{};
+    if (waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0) return;
+    const SignalsHeld held;
     int status = 0;
-    const pid_t pid = waitpid(-1, &status, 0);
+    const pid_t pid = waitpid(ended.si_pid, &status, 0);
     const auto found = running_.find(pid);
     if (found == running_.end()) return;
     ForgetChild(found->second.signalSlot);
@@ -242,6 +280,7 @@ class BatchRuns {
       std::string line = Printable(done.input) + " -> " + Printable(done.output);
       if (count && count->pixels > 0) line += ": " + BlendedShareText(*count);
       Say(line);
+      CountOutputInPlace();
       ++cleaned_;
       if (count && BlendedLittle(*count)) ++blendedLittle_;
     } else {

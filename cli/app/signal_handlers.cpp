@@ -28,14 +28,11 @@ void RemoveAndExit(int signal) {
   RemoveTemporaries();
   switch (signal) {
     case SIGINT:
-      SayConstant("vasquil: stopped by SIGINT; no output written\n");
-      break;
+      SayStopAndExit("SIGINT", signal);
     case SIGTERM:
-      SayConstant("vasquil: stopped by SIGTERM; no output written\n");
-      break;
+      SayStopAndExit("SIGTERM", signal);
     case SIGHUP:
-      SayConstant("vasquil: stopped by SIGHUP; no output written\n");
-      break;
+      SayStopAndExit("SIGHUP", signal);
     default:
       if (!SayAbortLine()) {
         SayConstant("vasquil: stopped by a failed internal check; no output written\n");

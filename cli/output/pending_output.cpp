@@ -94,12 +94,15 @@ std::optional<Failure> PendingOutput::Create() {
 }
 
 std::optional<Failure> PendingOutput::Commit() {
+  CommittingTemporary(signalSlot_);
   if (rename(temporary_.c_str(), target_.c_str()) != 0) {
-    return Failed(Printable(target_) + ": cannot put the output in place (" + std::strerror(errno) +
-                  ")");
+    const int reason = errno;
+    UncommittedTemporary(signalSlot_);
+    return Failed(Printable(target_) + ": cannot put the output in place (" +
+                  std::strerror(reason) + ")");
   }
   committed_ = true;
-  ForgetTemporary(signalSlot_);
+  CommittedTemporary(signalSlot_);
   signalSlot_ = -1;
   return std::nullopt;
 }

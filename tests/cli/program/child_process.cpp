@@ -94,9 +94,16 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     for (const std::string& entry : *environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
   }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (streams.ownGroup) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(),
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(),
                                    environment != nullptr ? envp.data() : environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     closeAll();
@@ -179,6 +186,10 @@ int ChildProcess::Wait() {
 
 void ChildProcess::Signal(int number) {
   if (!waited_ && pid_ > 0) kill(pid_, number);
+}
+
+void ChildProcess::SignalGroup(int number) {
+  if (!waited_ && pid_ > 0) kill(-pid_, number);
 }
 
 ChildProcess::~ChildProcess() {

@@ -14,6 +14,7 @@ namespace vasquil_cli {
 struct ChildStreams {
   bool feedInput = false;   // we write its standard input
   bool readOutput = false;  // we read its standard output
+  bool ownGroup = false;    // in a process group of its own, as a shell starts a job
 };
 
 class ChildProcess {
@@ -41,6 +42,9 @@ class ChildProcess {
   // Sends the child a signal, as a user pressing Ctrl-C or a system
   // shutting down would.
   void Signal(int number);
+  // Sends the signal to the child's whole process group (ownGroup), as the
+  // terminal sends Ctrl-C to every process of a job.
+  void SignalGroup(int number);
   // The exit status; -1 when the child ended by a signal or cannot be waited for.
   int Wait();
   // The child's peak resident memory in bytes, after Wait().

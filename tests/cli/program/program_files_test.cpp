@@ -515,4 +515,62 @@ TEST(ProgramFiles, ATimecodeTrackIsLeftOutWhereItCannotGo) {
   }
 }
 
+// Ctrl-C in a batch reaches every process of it: each output put in place
+// has its line, and one line ends the batch saying how many were written,
+// however far the batch had come.
+TEST(ProgramFiles, CtrlCInABatchSaysEveryOutputWritten) {
+  const std::string folder = FreshFolder("batch-ctrl-c");
+  fs::create_directories(folder + "/in");
+  for (int i = 0; i < 40; ++i) {
+    WritePictureFile(folder + "/in/p" + std::to_string(100 + i) + ".png",
+                     NoisyTestPicture(160, 120, false, uint64_t(i)), "rgb24");
+  }
+  for (const int delay : {0, 40, 80, 120, 160, 240}) {
+    SCOPED_TRACE(delay);
+    const std::string out = folder + "/out-" + std::to_string(delay);
+    vasquil_cli::ChildProcess::StartFailure failure;
+    std::string error;
+    auto child =
+        vasquil_cli::ChildProcess::Start({VASQUIL_PROGRAM_PATH, folder + "/in", out, "--jobs", "4"},
+                                         {.ownGroup = true}, &failure, &error);
+    ASSERT_TRUE(child) << error;
+    // From when the batch has begun: its output folder is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::is_directory(out) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    child->SignalGroup(SIGINT);
+    const int status = child->Wait();
+    const std::string said = child->errorOutput();
+    std::vector<std::string> written;
+    if (fs::is_directory(out)) written = FilesIn(out);
+    for (const std::string& name : written) {
+      EXPECT_EQ(name.find(".partial-"), std::string::npos) << name;
+      const std::string input = name.substr(0, name.size() - 4) + ".png";
+      // Said as the run ends (with its share blended) or as the stop finds it ended.
+      const std::string line = "vasquil: " + folder + "/in/" + input + " -> " + out + "/" + name;
+      EXPECT_TRUE(said.find(line + "\n") != std::string::npos ||
+                  said.find(line + ": ") != std::string::npos)
+          << said;
+    }
+    if (status == 0) {
+      EXPECT_EQ(written.size(), 40u);  // the batch was done before the signal
+      continue;
+    }
+    EXPECT_EQ(status, 130) << said;
+    size_t stops = 0;
+    for (size_t at = said.find("stopped by"); at != std::string::npos;
+         at = said.find("stopped by", at + 1)) {
+      ++stops;
+    }
+    EXPECT_EQ(stops, 1u) << said;
+    const std::string count =
+        written.empty() ? "no output written"
+                        : std::to_string(written.size()) +
+                              (written.size() == 1 ? " output written" : " outputs written");
+    EXPECT_NE(said.find("vasquil: stopped by SIGINT; " + count + "\n"), std::string::npos) << said;
+  }
+}
+
 }  // namespace
