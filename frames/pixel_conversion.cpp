@@ -83,6 +83,22 @@ void SplitOffAlpha(uint8_t* rows, ptrdiff_t stride, int width, int height, uint8
   }
 }
 
+// Rows of three-byte pixels, blue at byte kBlue, into the module's words
+// with a top byte of 0xFF.
+template <int kBlue, int kGreen, int kRed>
+void SpreadToWords(const uint8_t* from, ptrdiff_t fromStride, uint8_t* to, ptrdiff_t toStride,
+                   int width, int height) {
+  for (ptrdiff_t row = 0; row < height; ++row) {
+    const uint8_t* __restrict in = from + row * fromStride;
+    auto* __restrict out = reinterpret_cast<uint32_t*>(to + row * toStride);
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* pixel = in + 3 * x;
+      out[x] =
+          0xFF000000u | uint32_t{pixel[kRed]} << 16 | uint32_t{pixel[kGreen]} << 8 | pixel[kBlue];
+    }
+  }
+}
+
 }  // namespace
 
 bool IsDeeperThanEightBits(AVPixelFormat format) {
@@ -109,6 +125,14 @@ bool PixelConverter::ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t strid
   const auto format = static_cast<AVPixelFormat>(frame->format);
   if (format == AV_PIX_FMT_BGRA) {
     CopyRows(frame->data[0], frame->linesize[0], rows, stride, frame->width, frame->height);
+    return true;
+  }
+  if (format == AV_PIX_FMT_RGB24 || format == AV_PIX_FMT_BGR24) {
+    // Three bytes a pixel, as PNG and TIFF pictures and RGB video come:
+    // the bytes only move, which swscale's accurate mode does slowly.
+    (format == AV_PIX_FMT_RGB24 ? SpreadToWords<2, 1, 0>
+                                : SpreadToWords<0, 1, 2>)(frame->data[0], frame->linesize[0], rows,
+                                                          stride, frame->width, frame->height);
     return true;
   }
   if (ZimgConversion::Takes(format)) {
