@@ -163,4 +163,11 @@ std::string LastWritingError() {
   return lastWriting;
 }
 
+Failure WritingFailure(const std::string& name, const std::string& what, int code) {
+  std::string reason = AvErrorText(code);
+  const std::string logged = LastWritingError();
+  if (!logged.empty() && code != AVERROR(ENOSPC) && code != AVERROR(EIO)) reason = logged;
+  return Failed(name + ": " + what + " (" + reason + ")");
+}
+
 }  // namespace vasquil_cli

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/failure.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -63,5 +65,10 @@ class ErrorStreamSilenced {
 
 // The last error line a muxer or encoder logged, made printable; empty if none.
 std::string LastWritingError();
+
+// "NAME: WHAT (REASON)" for writing `name` that failed with `code`: the
+// library's own words where it logged some, else the code's meaning (and
+// always the code's for a full disk or a failed device).
+Failure WritingFailure(const std::string& name, const std::string& what, int code);
 
 }  // namespace vasquil_cli

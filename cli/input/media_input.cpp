@@ -12,8 +12,8 @@
 #include "common/saturated_time.h"
 #include "frames/frame_layout.h"
 #include "input/declared_pixels.h"
-#include "input/pipe_input.h"
 #include "input/decoder_watch.h"
+#include "input/pipe_input.h"
 
 namespace vasquil_cli {
 namespace {
@@ -108,8 +108,7 @@ MediaInput::~MediaInput() {
   if (pipe_ == nullptr) avio_closep(&io_);
 }
 
-Result<std::unique_ptr<MediaInput>> MediaInput::Open(const std::string& path,
-                                                     const ReadingOptions& options) {
+Result<std::unique_ptr<MediaInput>> MediaInput::Prepare(const std::string& path) {
   const std::string name = Printable(path);
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
@@ -125,13 +124,22 @@ Result<std::unique_ptr<MediaInput>> MediaInput::Open(const std::string& path,
   std::unique_ptr<MediaInput> input(new MediaInput);
   input->file_ = path;
   input->path_ = name;
+  input->regularFile_ = S_ISREG(status.st_mode);
+  return input;
+}
+
+Result<std::unique_ptr<MediaInput>> MediaInput::Open(const std::string& path,
+                                                     const ReadingOptions& options) {
+  Result<std::unique_ptr<MediaInput>> prepared = Prepare(path);
+  if (!prepared) return prepared;
+  std::unique_ptr<MediaInput> input = prepared.take();
   input->keepGoing_ = options.keepGoing;
   input->maxPixels_ = std::min(options.maxPixels, vasquil_frames::kFramePixelLimit - 1);
   input->watch_.frameByteLimit = options.frameBytes;
   std::optional<Failure> failure;
-  if (!S_ISREG(status.st_mode)) {
+  if (!input->regularFile_) {
     // Read once, as it comes; a picture's bytes are kept for its metadata.
-    auto pipe = PipeInput::Open(path, name, options.frameBytes);
+    auto pipe = PipeInput::Open(path, input->path_, options.frameBytes);
     if (!pipe) return pipe.failure();
     input->pipe_ = pipe.take();
   }
@@ -145,18 +153,13 @@ Result<std::unique_ptr<MediaInput>> MediaInput::Open(const std::string& path,
 }
 
 Result<std::unique_ptr<MediaInput>> MediaInput::OpenPackets(const std::string& path) {
-  const std::string name = Printable(path);
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
-    return Failed(name + (errno == ENOENT
-                              ? ": no such file"
-                              : ": cannot read (" + std::string(std::strerror(errno)) + ")"));
+  Result<std::unique_ptr<MediaInput>> prepared = Prepare(path);
+  if (!prepared) return prepared;
+  std::unique_ptr<MediaInput> input = prepared.take();
+  // Its packets are read again by another opening of it.
+  if (!input->regularFile_) {
+    return Failed(input->path_ + ": is read once as it comes (a pipe); this needs a file");
   }
-  if (S_ISDIR(status.st_mode)) return Failed(name + ": is a folder, not a video");
-  SetAbortLine(name + ": damaged (ffmpeg's libraries stopped on a failed internal check)");
-  std::unique_ptr<MediaInput> input(new MediaInput);
-  input->file_ = path;
-  input->path_ = name;
   input->maxPixels_ = vasquil_frames::kFramePixelLimit - 1;
   std::optional<Failure> failure = input->OpenContainer(path);
   if (!failure) failure = input->FindVideoStream();

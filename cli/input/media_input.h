@@ -71,6 +71,8 @@ class MediaInput {
 
  private:
   MediaInput() = default;
+  // The file checked to be one, with the line for an abort while reading it.
+  static Result<std::unique_ptr<MediaInput>> Prepare(const std::string& path);
   // The steps of Open.
   std::optional<Failure> OpenContainer(const std::string& path);
   std::optional<Failure> ProbeStreams();
@@ -117,6 +119,7 @@ class MediaInput {
   std::vector<Packet> firstOthers_;  // the packets of other streams read before it
   int videoIndex_ = -1;
   bool isPicture_ = false;
+  bool regularFile_ = true;  // else a pipe or device, read once
   bool triedFurtherFiles_ = false;
   bool draining_ = false;
   bool ended_ = false;

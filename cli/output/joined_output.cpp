@@ -15,10 +15,7 @@ JoinedOutput::~JoinedOutput() {
 }
 
 Failure JoinedOutput::Fail(const std::string& what, int code) const {
-  std::string reason = AvErrorText(code);
-  const std::string logged = LastWritingError();
-  if (!logged.empty() && code != AVERROR(ENOSPC) && code != AVERROR(EIO)) reason = logged;
-  return Failed(name_ + ": " + what + " (" + reason + ")");
+  return WritingFailure(name_, what, code);
 }
 
 Result<std::unique_ptr<JoinedOutput>> JoinedOutput::Open(const std::string& target,

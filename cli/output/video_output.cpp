@@ -22,10 +22,7 @@ VideoOutput::~VideoOutput() {
 }
 
 Failure VideoOutput::Fail(const std::string& what, int code) const {
-  std::string reason = AvErrorText(code);
-  const std::string logged = LastWritingError();
-  if (!logged.empty() && code != AVERROR(ENOSPC) && code != AVERROR(EIO)) reason = logged;
-  return Failed(name_ + ": " + what + " (" + reason + ")");
+  return WritingFailure(name_, what, code);
 }
 
 Result<std::unique_ptr<VideoOutput>> VideoOutput::Open(const std::string& target,
