@@ -14,6 +14,7 @@
 
 namespace {
 
+using vasquil_test::Exiv2Value;
 using vasquil_test::Ffmpeg;
 using vasquil_test::FilesIn;
 using vasquil_test::FreshFolder;
@@ -25,13 +26,6 @@ using vasquil_test::WriteBytes;
 using vasquil_test::WritePictureFile;
 
 constexpr char kProfile[] = "/usr/share/color/icc/sRGB.icc";
-
-// The value Exiv2 reads for one key; empty when the file has none.
-std::string Exiv2Value(const std::string& path, const std::string& key) {
-  std::string value = Ffmpeg({"exiv2", "-q", "-K", key, "-Pv", path});
-  while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
-  return value;
-}
 
 // A portrait photo as a phone writes it (stored on its side, Orientation 6),
 // in each format that holds metadata, and across formats: every tag comes

@@ -185,11 +185,13 @@ TEST(ProgramPicture, DescribeVersionAndHelp) {
     if (line.rfind("  --", 0) == 0) options.push_back(line.substr(2, line.find(' ', 2) - 2));
     EXPECT_EQ(line.rfind("   ", 0), std::string::npos) << "a line that continues an option";
   }
-  EXPECT_EQ(options, (std::vector<std::string>{
-                         "--threshold", "--spacing", "--script", "--side-by-side", "--jobs",
-                         "--video-codec", "--quality", "--lossless", "--encoder-option",
-                         "--map", "--keep-going", "--output-dir", "--format", "--start", "--duration",
-                         "--frames", "--part", "--join", "--module", "--describe", "--version", "--help"}));
+  EXPECT_EQ(options,
+            (std::vector<std::string>{
+                "--threshold",   "--spacing",    "--script",   "--side-by-side",   "--jobs",
+                "--video-codec", "--quality",    "--lossless", "--encoder-option", "--map",
+                "--keep-going",  "--output-dir", "--format",   "--start",          "--duration",
+                "--frames",      "--part",       "--join",     "--module",         "--describe",
+                "--version",     "--help"}));
   EXPECT_NE(help.output.find("1 to 999 (default 500)"), std::string::npos);
 }
 

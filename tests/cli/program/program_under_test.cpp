@@ -100,6 +100,12 @@ ProgramRun RunVasquilOnTerminal(const std::vector<std::string>& arguments,
   return run;
 }
 
+std::string Exiv2Value(const std::string& path, const std::string& key) {
+  std::string value = Ffmpeg({"exiv2", "-q", "-K", key, "-Pv", path});
+  while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
+  return value;
+}
+
 std::string Probe(const std::string& path, const std::string& entries, const std::string& format) {
   return Ffmpeg({"ffprobe", "-v", "error", "-show_entries", entries, "-of", format, path});
 }

@@ -37,6 +37,10 @@ std::string Ffmpeg(const std::vector<std::string>& arguments, const std::string&
 std::string Probe(const std::string& path, const std::string& entries,
                   const std::string& format = "csv=p=0");
 
+// The value Exiv2's own program reads for one key of `path`; empty when
+// the file has none.
+std::string Exiv2Value(const std::string& path, const std::string& key);
+
 // A fresh, empty folder for one test's files, under the build tree.
 std::string FreshFolder(const std::string& name);
 // The files in a folder, by name, hidden ones included.

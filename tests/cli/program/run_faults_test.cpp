@@ -23,6 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vasquil_test::Exiv2Value;
 using vasquil_test::Ffmpeg;
 using vasquil_test::FilesIn;
 using vasquil_test::FreshFolder;
@@ -68,12 +69,6 @@ class FifoWriter {
   std::string bytes_;
   std::thread thread_;
 };
-
-std::string Exiv2Value(const std::string& path, const std::string& key) {
-  std::string value = Ffmpeg({"exiv2", "-q", "-K", key, "-Pv", path});
-  while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
-  return value;
-}
 
 TEST(RunFaults, EachEndsRightAndLeavesOnlyWhatItWasAskedFor) {
   const std::string folder = FreshFolder("run-faults");
