@@ -21,9 +21,9 @@ FrameReader::FrameReader(MediaInput& input, const SpanOptions& span, const std::
     const AVStream* video = input_.videoStream();
     const int64_t origin =
         input_.format()->start_time != AV_NOPTS_VALUE ? input_.format()->start_time : 0;
-    input_.SeekTo(
-        av_rescale_q_rnd(videoPart_->begin, video->time_base, AV_TIME_BASE_Q, AV_ROUND_DOWN) -
-        origin);
+    input_.SeekTo(av_rescale_q_rnd(videoPart_->begin, video->time_base, AVRational{1, AV_TIME_BASE},
+                                   AV_ROUND_DOWN) -
+                  origin);
   }
 }
 
