@@ -320,7 +320,18 @@ Result<std::string> CopyPictureMetadata(const std::string& source,
       from->image != nullptr && from->image->imageType() == Exiv2::ImageType::jpeg &&
       Exiv2::ImageFactory::getType(bytes.data(), long(bytes.size())) == Exiv2::ImageType::jpeg &&
       HasJpegHeadSegments(from->bytes);
-  if (from->kinds.empty() && !segmentsAsBytes) return std::string();
+  // A PNG from a PNG keeps its resolution (pHYs), which ffmpeg keeps only
+  // as an aspect.
+  Bytes resolution = bytes;
+  const bool keepsResolution =
+      CarryPngChunk(from->bytes, "pHYs", &resolution) && resolution != bytes;
+  if (keepsResolution) bytes.swap(resolution);
+  if (from->kinds.empty() && !segmentsAsBytes) {
+    if (!keepsResolution) return std::string();
+    reason = WriteWholeFile(written, bytes);
+    if (!reason.empty()) return Failed(name + ": cannot write (" + reason + ")");
+    return std::string();
+  }
   // Exiv2 writes an ICC profile into the formats that hold one, though its
   // table of what each format holds does not list it.
   const PictureFormat* format = PictureFormatOf(target);

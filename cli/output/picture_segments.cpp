@@ -113,6 +113,17 @@ bool CarryJpegHeadSegments(const Bytes& source, Bytes* jpeg) {
   return true;
 }
 
+bool CarryPngChunk(const Bytes& source, const char* type, Bytes* png) {
+  const std::optional<Span> carried = PngChunk(source, type);
+  const std::optional<Span> own = PngChunk(*png, type);
+  if (!carried || !own) return false;
+  const Bytes chunk(source.begin() + long(carried->offset),
+                    source.begin() + long(carried->offset + carried->size));
+  png->erase(png->begin() + long(own->offset), png->begin() + long(own->offset + own->size));
+  png->insert(png->begin() + long(own->offset), chunk.begin(), chunk.end());
+  return true;
+}
+
 bool ValidPngKeyword(const std::string& keyword) {
   if (keyword.empty() || keyword.size() > 79) return false;
   if (keyword.front() == ' ' || keyword.back() == ' ') return false;

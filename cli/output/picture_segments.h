@@ -22,6 +22,11 @@ bool CarryJpegHeadSegments(const Bytes& source, Bytes* jpeg);
 // Whether `jpeg` has a JFIF or an EXIF segment.
 bool HasJpegHeadSegments(const Bytes& jpeg);
 
+// The PNG `source`'s chunk of this type (pHYs: its resolution, which the
+// decoder hands on only as an aspect) put in `png` in place of its own;
+// false when either is no PNG or `source` has none.
+bool CarryPngChunk(const Bytes& source, const char* type, Bytes* png);
+
 // The keyword of a PNG's ICC profile chunk; empty when it has none.
 std::string PngIccName(const Bytes& png);
 // Gives the PNG's ICC profile chunk `name` where its own keyword is no

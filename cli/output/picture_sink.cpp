@@ -38,6 +38,10 @@ std::optional<Failure> PictureSink::Finish(const std::vector<Packet>&) {
   picture.height = height_;
   picture.blended = blended_;
   picture.alphaUsed = alphaUsed_;
+  const AVRational aspect = decoded_->sample_aspect_ratio;
+  if (aspect.num > 0 && aspect.den > 0) {
+    av_reduce(&picture.sampleAspect.num, &picture.sampleAspect.den, aspect.num, aspect.den, 65535);
+  }
   bool alphaDropped = false;
   if (auto failure = WritePicture(temporary_, target_, picture, &alphaDropped)) return failure;
   const std::string name = Printable(target_);

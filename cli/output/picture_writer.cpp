@@ -101,6 +101,7 @@ Result<std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)>> OpenPictureEn
   context->width = picture.width;
   context->height = picture.height;
   context->time_base = AVRational{1, 25};
+  context->sample_aspect_ratio = picture.sampleAspect;
   context->pix_fmt = PicturePixelFormat(codec, picture);
   vasquil_frames::OutputColourTags(picture.tags, picture.format, context->pix_fmt).ApplyTo(context);
   if (codec->id == AV_CODEC_ID_MJPEG) {

@@ -29,6 +29,9 @@ struct PictureSource {
   int height = 0;
   int64_t blended = 0;
   bool alphaUsed = false;  // some pixel is not opaque
+  // The input's pixel aspect, as its decoder gives it (a PNG's pHYs, a
+  // JPEG's JFIF density): written as ffmpeg writes it, 0/1 for none.
+  AVRational sampleAspect{0, 1};
 };
 
 // One cleaned picture in the format `target`'s extension names (one of

@@ -425,4 +425,46 @@ TEST(ProgramMetadata, CameraSegmentsAndProfilesOtherProgramsRead) {
   }
 }
 
+// The pixel aspect comes through as ffmpeg keeps it (a PNG's pHYs, a
+// JPEG's JFIF density), and a PNG from a PNG keeps its resolution too.
+TEST(ProgramMetadata, AspectAndResolutionAreKept) {
+  const std::string folder = FreshFolder("metadata-aspect");
+  const std::string square = folder + "/square.png", dpi = folder + "/dpi.png";
+  Ffmpeg({"ffmpeg", "-f", "lavfi", "-i", "testsrc2=size=16x12", "-frames:v", "1", square});
+  Ffmpeg({"convert", square, "-density", "300", "-units", "PixelsPerInch", dpi});
+  // The chunk's data: pixels a unit across, down, and the unit (1: metre).
+  const auto pHYs = [](const std::string& path) {
+    const std::string png = ReadBytes(path);
+    const size_t at = png.find("pHYs");
+    return at == std::string::npos ? std::string() : png.substr(at + 4, 9);
+  };
+  const std::string squarePixels("\0\0\0\1\0\0\0\1\0", 9);
+  const std::string perMetre("\0\0\x2e\x23\0\0\x2e\x23\1", 9);
+  ASSERT_EQ(pHYs(square), squarePixels);
+  ASSERT_EQ(pHYs(dpi), perMetre);
+  struct Case {
+    std::string input;
+    const char* output;
+    std::string resolution;  // a PNG's pHYs
+  };
+  const Case cases[] = {
+      {square, "out.png", squarePixels},
+      {dpi, "out.png", perMetre},
+      {dpi, "out.jpg", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " -> " + c.output);
+    const std::string out = folder + "/" + c.output;
+    std::filesystem::remove(out);
+    const auto run = RunVasquil({c.input, out});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(vasquil_test::Probe(out, "stream=sample_aspect_ratio"), "1:1\n");
+    if (!c.resolution.empty()) {
+      EXPECT_EQ(pHYs(out), c.resolution);
+    }
+  }
+  // The JPEG has a JFIF segment with that aspect, as ffmpeg writes it.
+  EXPECT_EQ(ReadBytes(folder + "/out.jpg").substr(6, 5), std::string("JFIF\0", 5));
+}
+
 }  // namespace
