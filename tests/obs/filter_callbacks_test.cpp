@@ -5,8 +5,12 @@
 // keep memory to the end, which hides the plugin's own).
 #include <gtest/gtest.h>
 #include <obs.h>
+#include <util/base.h>
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "setting_values.h"
@@ -114,6 +118,39 @@ TEST(FilterCallbacks, FramesOfEverySizeAndChangingFormatsOnOneInstance) {
     EXPECT_EQ(again.bytes, planes.bytes);
   }
   info.destroy(filter);
+}
+
+std::vector<std::string> logged;
+
+TEST(FilterCallbacks, AFrameTheFilterCannotTakePassesThroughWithOneLogLine) {
+  base_set_log_handler(
+      [](int, const char* format, va_list arguments, void*) {
+        char line[1024];
+        std::vsnprintf(line, sizeof line, format, arguments);
+        logged.emplace_back(line);
+      },
+      nullptr);
+  void* filter = MakeFilter(999);
+  // A layout of a later OBS, which this plugin knows nothing of, between
+  // frames it cleans.
+  for (int i = 0; i < 4; ++i) {
+    Planes planes = NoisyFrame(VIDEO_FORMAT_BGRA, 16, 8, 3);
+    planes.frame.format = static_cast<video_format>(99);
+    const std::vector<std::vector<uint8_t>> before = planes.bytes;
+    vasquil_obs::FilterDescription().filter_video(filter, &planes.frame);
+    EXPECT_EQ(planes.bytes, before);
+  }
+  Planes cleaned = NoisyFrame(VIDEO_FORMAT_BGRA, 16, 8, 3);
+  vasquil_obs::FilterDescription().filter_video(filter, &cleaned.frame);
+  vasquil_obs::FilterDescription().destroy(filter);
+  base_set_log_handler(nullptr, nullptr);
+  std::vector<std::string> lines;
+  for (const std::string& line : logged) {
+    if (line.find("[Vasquil]") != std::string::npos) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("pass through unchanged"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("cleaning frames in BGRA, 16x8"), std::string::npos) << lines[1];
 }
 
 TEST(FilterCallbacks, SettingsOutOfRangeAreBroughtIntoIt) {
