@@ -132,10 +132,12 @@ TEST(FilterCallbacks, AFrameTheFilterCannotTakePassesThroughWithOneLogLine) {
       nullptr);
   void* filter = MakeFilter(999);
   // A layout of a later OBS, which this plugin knows nothing of, between
-  // frames it cleans.
+  // frames it cleans: past the last this OBS names, within the values the
+  // type holds.
   for (int i = 0; i < 4; ++i) {
     Planes planes = NoisyFrame(VIDEO_FORMAT_BGRA, 16, 8, 3);
-    planes.frame.format = static_cast<video_format>(99);
+    planes.frame.format = static_cast<video_format>(31);
+    ASSERT_GT(31, int(VIDEO_FORMAT_YA2L));
     const std::vector<std::vector<uint8_t>> before = planes.bytes;
     vasquil_obs::FilterDescription().filter_video(filter, &planes.frame);
     EXPECT_EQ(planes.bytes, before);
