@@ -340,6 +340,31 @@ void MediaInput::SeekTo(int64_t microseconds) {
   draining_ = false;
   ended_ = false;
   seeked_ = true;
+  awaitingKeyFrame_ = true;
+  seekTarget_ = av_rescale_q(target, AVRational{1, AV_TIME_BASE}, videoStream()->time_base);
+}
+
+bool MediaInput::TakeAfterSeek(const AVPacket* packet) {
+  // Decoding times rise: once one is past the target, so is the next key
+  // frame.
+  const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+  if (seekTarget_ != AV_NOPTS_VALUE && time != AV_NOPTS_VALUE && time > seekTarget_) {
+    // Some containers (MPEG-TS) seek by a guess that may land past the key
+    // frame the part needs: the frames before the part are then decoded
+    // from the start, and passed over.
+    seekTarget_ = AV_NOPTS_VALUE;
+    const int64_t start = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0;
+    if (avformat_seek_file(format_, -1, 0, 0, 0, AVSEEK_FLAG_BYTE) < 0 &&
+        avformat_seek_file(format_, -1, INT64_MIN, start, start, 0) < 0) {
+      awaitingKeyFrame_ = false;
+      return true;
+    }
+    avcodec_flush_buffers(decoder_);
+    return false;
+  }
+  if (!(packet->flags & AV_PKT_FLAG_KEY)) return false;
+  awaitingKeyFrame_ = false;
+  return true;
 }
 
 const std::vector<uint8_t>* MediaInput::pictureBytes() const {
@@ -566,6 +591,13 @@ std::optional<Failure> MediaInput::SendPacket(std::vector<Packet>* others) {
     av_packet_unref(packet_);
     if (!copy) return OutOfMemory(path_);
     others->push_back(std::move(copy));
+    return std::nullopt;
+  }
+  // After a seek, a container that cannot seek to a key frame (MPEG-TS)
+  // gives the frames that depend on the ones before it first: they cannot
+  // decode, and come before the part anyway.
+  if (awaitingKeyFrame_ && !TakeAfterSeek(packet_)) {
+    av_packet_unref(packet_);
     return std::nullopt;
   }
   if (packet_->flags & AV_PKT_FLAG_DISCARD) ++packetsDiscarded_;

@@ -86,6 +86,10 @@ class MediaInput {
   // or nothing until it gets the next packet.
   enum class Received { kFrame, kEnded, kAgain, kNeedsPacket };
   Result<Received> Receive(AVFrame* frame);
+  // For the first video packet after a seek: false for one to pass over,
+  // before the first key frame. A packet past the seek's target has the
+  // file read again from its start.
+  bool TakeAfterSeek(const AVPacket* packet);
   // Reads the next packet: a video packet goes to the decoder, the others
   // to `others`; at the file's end the decoder is drained.
   std::optional<Failure> SendPacket(std::vector<Packet>* others);
@@ -125,11 +129,15 @@ class MediaInput {
   bool ended_ = false;
   int64_t framesDecoded_ = 0;
   int64_t damageEvents_ = 0;
-  int64_t packetsDiscarded_ = 0;  // video packets the container marks as not shown
-  int64_t framesMissing_ = 0;     // fewer than the container states
-  bool seeked_ = false;           // read from a point after the start (SeekTo)
-  double endSeconds_ = 0;         // the latest packet end met, from the start
-  double missingSeconds_ = 0;     // the file ends this much before its stated length
+  int64_t packetsDiscarded_ = 0;   // video packets the container marks as not shown
+  int64_t framesMissing_ = 0;      // fewer than the container states
+  bool seeked_ = false;            // read from a point after the start (SeekTo)
+  bool awaitingKeyFrame_ = false;  // after a seek, until the first key frame
+  // Where the seek was to go, in the video's time base: a key frame after it
+  // means the seek went too far (AV_NOPTS_VALUE once read from the start).
+  int64_t seekTarget_ = AV_NOPTS_VALUE;
+  double endSeconds_ = 0;      // the latest packet end met, from the start
+  double missingSeconds_ = 0;  // the file ends this much before its stated length
 };
 
 }  // namespace vasquil_cli

@@ -155,6 +155,61 @@ TEST(ProgramParts, JoinedPartsAreTheWholeRun) {
   }
 }
 
+// MPEG-TS seeks by a guess, which may land past the key frame a part (or
+// --start) needs; the frames come out as a run over the whole gives them.
+TEST(ProgramParts, PartsOfAStreamThatSeeksByGuess) {
+  const std::string folder = FreshFolder("parts-ts");
+  const std::string film = folder + "/film.ts";
+  // One key frame only, at the start.
+  Ffmpeg({"ffmpeg",
+          "-f",
+          "lavfi",
+          "-i",
+          "testsrc2=size=96x64:rate=25,noise=alls=30:allf=t",
+          "-f",
+          "lavfi",
+          "-i",
+          "sine=duration=3",
+          "-t",
+          "3",
+          "-c:v",
+          "libx264",
+          "-g",
+          "250",
+          "-bf",
+          "2",
+          "-c:a",
+          "mp2",
+          film});
+  const std::vector<std::string> lossless = {"--lossless", "--video-codec", "ffv1"};
+  auto run = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), lossless.begin(), lossless.end());
+    const auto ran = RunVasquil(arguments);
+    EXPECT_EQ(ran.status, 0) << ran.errors;
+  };
+  run({film, folder + "/whole.mkv"});
+  std::vector<std::string> join = {"--join"};
+  for (int k = 1; k <= 3; ++k) {
+    join.push_back(PartName(folder, k, 3));
+    run({film, join.back(), "--part", std::to_string(k) + "/3"});
+  }
+  join.insert(join.end(), {"--from", film, folder + "/joined.mkv"});
+  const auto joined = RunVasquil(join);
+  ASSERT_EQ(joined.status, 0) << joined.errors;
+  EXPECT_EQ(VideoFrames(folder + "/joined.mkv"), VideoFrames(folder + "/whole.mkv"));
+  EXPECT_EQ(PacketSum(folder + "/joined.mkv", "0:a"), PacketSum(film, "0:a"));
+
+  // Frames 26 to 28, one second in.
+  run({film, folder + "/start.mkv", "--start", "1", "--frames", "3"});
+  std::istringstream whole(VideoFrames(folder + "/whole.mkv"));
+  std::string sums;
+  int line = 0;
+  for (std::string sum; std::getline(whole, sum) && line < 28;) {
+    if (++line >= 26) sums += sum + "\n";
+  }
+  EXPECT_EQ(VideoFrames(folder + "/start.mkv").substr(0, sums.size()), sums);
+}
+
 // The one line and status a runner acts on, and no file left behind.
 void ExpectRefused(const std::vector<std::string>& arguments, int status, const std::string& says,
                    const std::string& folder) {
