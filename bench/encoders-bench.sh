@@ -32,13 +32,9 @@ bash "$root/bench/panning-clip.sh" 10 "$clip"
 frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets \
   -of csv=p=0 "$master")
 
-outdir=$work
-[ -d /dev/shm ] && [ -w /dev/shm ] && outdir=/dev/shm
-out=$outdir/vasquil-encoders-$$
-trap 'rm -f "$out".*' EXIT
-skip=(env VASQUIL_BENCHMARK_SKIP_FILTER=1 "$tool" -y)
-
 source "$root/bench/timed-rounds.sh"
+outputs_in_memory vasquil-encoders
+skip=(env VASQUIL_BENCHMARK_SKIP_FILTER=1 "$tool" -y)
 
 # video_bytes FILE: the bytes of its video packets.
 video_bytes() {

@@ -38,12 +38,9 @@ big=$work/photo-6000x4000.png
 frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets \
   -of csv=p=0 "$raw")
 
-# The outputs go to memory where there is a tmpfs, so that the disk's
-# write-back, which varies from run to run, does not decide the figures.
-outdir=$work
-[ -d /dev/shm ] && [ -w /dev/shm ] && outdir=/dev/shm
-out=$outdir/vasquil-bench-$$
-trap 'rm -f "$out".*' EXIT
+# The timed rounds, their medians and the report's rows.
+source "$root/bench/timed-rounds.sh"
+outputs_in_memory vasquil-bench
 # The tool says how many workers cleaned, for the memory its frames in
 # flight may take; with VASQUIL_BENCHMARK_SKIP_FILTER it cleans nothing,
 # for measuring the file layer alone (both switches are kept for this
@@ -51,9 +48,6 @@ trap 'rm -f "$out".*' EXIT
 vasquil=(env VASQUIL_BENCHMARK_SHOW_WORKERS=1 "$tool" -y)
 skip=(env VASQUIL_BENCHMARK_SKIP_FILTER=1 VASQUIL_BENCHMARK_SHOW_WORKERS=1 "$tool" -y)
 two_cores=(taskset -c 0,1)
-
-# The timed rounds, their medians and the report's rows.
-source "$root/bench/timed-rounds.sh"
 
 # in_flight_mib W SLOT_BYTES: the memory a video run keeps for its frames in
 # flight with W workers: each slot (two a worker and two more) a decoded and

@@ -1,7 +1,19 @@
 # Sourced by the benchmarks that time whole runs of commands: the rounds,
 # their medians and the rows of the report's tables. The script sets
-# `repeat` (the rounds), `out` (the stem of the outputs' and logs' names)
-# and, for frames per second, `frames`.
+# `work` (its folder), `repeat` (the rounds), `out` (the stem of the
+# outputs' and logs' names, as outputs_in_memory sets it) and, for frames
+# per second, `frames`.
+# outputs_in_memory NAME: `out`, the stem of the outputs' names, in memory
+# where there is a tmpfs (`outdir`), so that the disk's write-back, which
+# varies from run to run, does not decide the figures; the outputs go when
+# the script ends.
+outputs_in_memory() {
+  outdir=$work
+  [ -d /dev/shm ] && [ -w /dev/shm ] && outdir=/dev/shm
+  out=$outdir/$1-$$
+  trap 'rm -f "$out".*' EXIT
+}
+
 # --- measuring -------------------------------------------------------------
 # define NAME COMMAND...: a command to time under NAME.
 # rounds NAME...: REPEAT rounds of the named commands, each once a round,

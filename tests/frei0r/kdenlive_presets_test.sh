@@ -32,31 +32,14 @@ ffmpeg -hide_banner -nostdin -v error -f lavfi -i testsrc2=s=320x180:r=25 -t 2 -
   "$work/clip.mp4"
 command -v kdenlive >/dev/null || fail "no Kdenlive installed"
 
-# Kdenlive, its session bus and its display, each stopped by its own PID.
-display_pid="" session_pid=""
-stop() {
-  local kdenlive_pid
-  if [ -n "$session_pid" ]; then
-    kdenlive_pid=$(pgrep -P "$session_pid" -x kdenlive || true)
-    [ -z "$kdenlive_pid" ] || kill "$kdenlive_pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$session_pid" 2>/dev/null || break; sleep 0.1; done
-    [ -z "$kdenlive_pid" ] || kill -KILL "$kdenlive_pid" 2>/dev/null || true
-    kill "$session_pid" 2>/dev/null || true
-  fi
-  [ -z "$display_pid" ] || kill "$display_pid" 2>/dev/null || true
-}
-trap stop EXIT
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-display_pid=$!
-disown
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
+# The display, then Kdenlive in a session bus of its own.
+source "$(dirname "$0")/private_display.sh"
+trap stop_started EXIT
+start_display "$work" || fail "no display"
 HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config \
   XDG_DATA_HOME=$work/home/.local/share LIBGL_ALWAYS_SOFTWARE=1 FREI0R_PATH=$plugin_folder \
   dbus-run-session -- kdenlive -i "$work/clip.mp4" >"$work/kdenlive.log" 2>&1 &
-session_pid=$!
-disown
+started $!
 timeout 90 xdotool search --sync --onlyvisible --class kdenlive >/dev/null ||
   fail "Kdenlive's window did not open: $(tail -5 "$work/kdenlive.log")"
 # Each step's screen, for a look when a step goes wrong.
@@ -66,10 +49,11 @@ shot() {
   import -window root "$work/step-$step-$1.png"
 }
 sleep 8  # for the clip to load and the question of its profile to show
+settle
 shot started
 
 xdotool mousemove 737 403 click 1  # Continue: the project takes the clip's profile
-sleep 2
+settle
 shot profile
 # The clip from the project bin onto the track V1, then selected.
 xdotool mousemove 137 115 mousedown 1
@@ -79,25 +63,25 @@ for place in "150 130" "200 300" "250 500" "280 650" "288 680"; do
   sleep 0.3
 done
 xdotool mouseup 1
-sleep 2
+settle
 xdotool mousemove 300 703 click 1
-sleep 1
+settle
 shot on-track
 xdotool mousemove 195 465 click 1  # the Effects panel
-sleep 1
+settle
 xdotool mousemove 173 76 click 1  # its search field
 xdotool type --delay 30 vasquil
-sleep 1.5
+settle
 xdotool mousemove 81 116 click --repeat 2 --delay 80 1  # the effect found, onto the clip
-sleep 2
+settle
 shot effect
 xdotool mousemove 1225 529 click 1  # the effect's preset menu
-sleep 1.5
+settle
 import -window root -crop 460x230+940+510 +repage "$work/kdenlive-presets.png"
 xdotool mousemove 1294 680 click 1  # Light noise (950)
-sleep 1.5
+settle
 xdotool key ctrl+s
-sleep 2
+settle
 xdotool type --delay 20 "$work/project.kdenlive"
 xdotool key Return
 for _ in $(seq 50); do [ -s "$work/project.kdenlive" ] && break; sleep 0.2; done

@@ -48,47 +48,33 @@ cp -r "$source_folder/module/frei0r/shotcut/vasquil" "$work/Shotcut/share/shotcu
 ffmpeg -hide_banner -nostdin -v error -f lavfi -i testsrc2=s=320x180:r=25 -t 1 -c:v libx264 \
   "$work/clip.mp4"
 
-# Shotcut, then its display, each by its own PID.
-pids=()
-stop() {
-  local index
-  for ((index = ${#pids[@]} - 1; index >= 0; --index)); do
-    kill "${pids[index]}" 2>/dev/null || true
-    sleep 0.5
-    kill -KILL "${pids[index]}" 2>/dev/null || true
-  done
-}
-trap stop EXIT
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-disown
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
+source "$(dirname "$0")/private_display.sh"
+trap stop_started EXIT
+start_display "$work" || fail "no display"
 HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config \
   XDG_DATA_HOME=$work/home/.local/share LIBGL_ALWAYS_SOFTWARE=1 FREI0R_PATH=$plugin_folder \
   "$work/Shotcut/bin/shotcut" "$work/clip.mp4" >"$work/shotcut.log" 2>&1 &
-pids+=($!)
-disown
+started $!
 timeout 60 xdotool search --sync --onlyvisible --name 'Shotcut' >/dev/null ||
   fail "Shotcut's window did not open: $(tail -5 "$work/shotcut.log")"
 sleep 3  # for the first paint of the panels
+settle
 
 folder=$work/home/.local/share/Meltytech/Shotcut/presets/vasquil
 xdotool mousemove 102 396 click 1  # the Filters panel
-sleep 1
+settle
 xdotool mousemove 21 367 click 1  # +: the list of filters
-sleep 1
+settle
 xdotool type --delay 30 vasquil
-sleep 1
+settle
 xdotool mousemove 129 206 click 1  # the one filter found
 for _ in $(seq 100); do
   [ "$(find "$folder" -type f 2>/dev/null | wc -l)" -ge ${#presets[@]} ] && break
   sleep 0.2
 done
-sleep 1
+settle
 xdotool mousemove 457 150 click 1  # the Preset list
-sleep 1
+settle
 import -window root -crop 620x300+0+80 +repage "$work/shotcut-presets.png"
 
 failures=0
