@@ -13,8 +13,9 @@
 # SHOTCUT_FOLDER, the folder with bin/ and share/ of an unpacked Shotcut);
 # where that folder is not the user's to write, the script says which command
 # does it. A file that a package owns is never written over: it is the
-# package manager's. Run as root, the script installs nothing: root's own
-# home is nobody's editor, and the system's folders are the package's.
+# package manager's. Run as root, the script installs nothing: an install
+# for root alone is seldom what was meant, and the system's folders are the
+# packages'.
 set -euo pipefail
 
 if [ "$(id -u)" -eq 0 ]; then
