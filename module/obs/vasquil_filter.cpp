@@ -12,6 +12,7 @@ extern "C" {
 #include "filter_properties.h"
 #include "frame_wrapping.h"
 #include "frames/av_frame.h"
+#include "frames/frame_layout.h"
 #include "live_cleaner.h"
 #include "packed_yuva.h"
 
@@ -108,7 +109,11 @@ obs_source_frame* FilterVideo(void* data, obs_source_frame* frame) {
   if (frame == nullptr) return frame;
   const FilterValues values = Unpack(filter.values.load());
   LiveCleaner::Outcome outcome = LiveCleaner::Outcome::kCannotConvert;
-  if (frame->format == VIDEO_FORMAT_AYUV) {
+  if (frame->format == VIDEO_FORMAT_AYUV &&
+      !vasquil_frames::FitsInFrame(frame->width, frame->height)) {
+    // Before its planar copy is reserved.
+    outcome = LiveCleaner::Outcome::kTooLarge;
+  } else if (frame->format == VIDEO_FORMAT_AYUV) {
     AVFrame* planar = filter.ayuv.Unpack(*frame);
     outcome = planar == nullptr ? LiveCleaner::Outcome::kNoMemory
                                 : filter.cleaner.Clean(planar, values.thousandths, values.spacing);
