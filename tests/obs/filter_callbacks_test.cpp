@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "obs_session.h"
 #include "setting_values.h"
 #include "vasquil_filter.h"
 
@@ -31,45 +32,18 @@ struct Planes {
 
 // A frame of noise in `format`, BT.709 limited.
 Planes NoisyFrame(video_format format, uint32_t width, uint32_t height, uint32_t seed) {
-  struct Plane {
-    uint32_t bytesPerRow, rows;
-  };
-  const uint32_t half = (width + 1) / 2, halfRows = (height + 1) / 2;
-  std::vector<Plane> shape;
-  switch (format) {
-    case VIDEO_FORMAT_I420:
-      shape = {{width, height}, {half, halfRows}, {half, halfRows}};
-      break;
-    case VIDEO_FORMAT_NV12:
-      shape = {{width, height}, {2 * half, halfRows}};
-      break;
-    case VIDEO_FORMAT_YUY2:
-      shape = {{4 * half, height}};
-      break;
-    case VIDEO_FORMAT_I40A:
-      shape = {{width, height}, {half, halfRows}, {half, halfRows}, {width, height}};
-      break;
-    case VIDEO_FORMAT_AYUV:
-    case VIDEO_FORMAT_BGRA:
-      shape = {{4 * width, height}};
-      break;
-    case VIDEO_FORMAT_P010:
-      shape = {{2 * width, height}, {4 * half, halfRows}};
-      break;
-    default:
-      break;
-  }
+  const vasquil_obs_test::PlaneShape shape = vasquil_obs_test::ShapeOf(format, width, height);
   Planes planes;
   uint32_t state = seed * 2654435761u + 1;
-  for (size_t p = 0; p < shape.size(); ++p) {
-    std::vector<uint8_t> bytes(size_t(shape[p].bytesPerRow) * shape[p].rows);
+  for (int p = 0; p < shape.planes; ++p) {
+    std::vector<uint8_t> bytes(shape.rowBytes[p] * shape.rows[p]);
     for (uint8_t& byte : bytes) {
       state = state * 1664525u + 1013904223u;
       byte = uint8_t(96 + (state >> 27));
     }
     planes.bytes.push_back(std::move(bytes));
-    planes.frame.data[p] = planes.bytes[p].data();
-    planes.frame.linesize[p] = shape[p].bytesPerRow;
+    planes.frame.data[p] = planes.bytes[size_t(p)].data();
+    planes.frame.linesize[p] = uint32_t(shape.rowBytes[p]);
   }
   planes.frame.width = width;
   planes.frame.height = height;
