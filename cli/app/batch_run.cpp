@@ -47,14 +47,17 @@ std::optional<Failure> CheckFolder(const std::string& folder) {
   return std::nullopt;
 }
 
-// Makes the output folder once there is a file to clean into it.
-std::optional<Failure> MakeFolder(const std::string& folder) {
+// Makes the output folder once there is a file to clean into it; `made`
+// tells whether this run made it.
+std::optional<Failure> MakeFolder(const std::string& folder, bool* made) {
   std::error_code failure;
+  *made = false;
   if (fs::is_directory(folder, failure)) return std::nullopt;
   if (!fs::create_directory(folder, failure)) {
     return BadCommandLine(Printable(folder) + ": cannot make the output folder (" +
                           failure.message() + ")");
   }
+  *made = true;
   return std::nullopt;
 }
 
@@ -323,8 +326,9 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne,
   int failed = static_cast<int>(unread.size());
   std::vector<BatchFile> files = PlanFiles(commandLine, inputs, folder, &failed);
   // A run that cleans nothing makes no folder.
+  bool madeFolder = false;
   if (!files.empty()) {
-    if (auto failure = MakeFolder(folder)) {
+    if (auto failure = MakeFolder(folder, &madeFolder)) {
       Say(failure->text);
       return failure->status;
     }
@@ -339,7 +343,10 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne,
   for (BatchFile& file : files) {
     int width = 0, height = 0;
     if (!file.picture || budget == UINT64_MAX) continue;
-    file.bytes = PictureSize(file.commandLine.input, &width, &height)
+    // A file that cannot be read twice (a pipe) is read by its run alone.
+    std::error_code unknown;
+    file.bytes = fs::is_regular_file(file.commandLine.input, unknown) &&
+                         PictureSize(file.commandLine.input, &width, &height)
                      ? BytesPerJob(width, height, false)
                      : budget;
   }
@@ -355,6 +362,11 @@ int RunBatch(const CommandLine& commandLine, const CleanOneFile& cleanOne,
   if (runs.blendedLittle() > 0 && !littleBlendedHint.empty()) {
     Say(std::to_string(runs.blendedLittle()) + " of " + std::to_string(runs.cleaned()) +
         (runs.cleaned() == 1 ? " file" : " files") + " under 1 % blended; " + littleBlendedHint);
+  }
+  // Nor does a run whose every file failed leave the folder it made.
+  if (madeFolder) {
+    std::error_code notEmpty;
+    fs::remove(folder, notEmpty);
   }
   return failed + runs.failed() > 0 ? kFailed : 0;
 }

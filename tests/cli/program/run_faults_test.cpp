@@ -1,9 +1,9 @@
 // The faults of a run found in the tool's own workings, each in a row: a
 // picture and a video given through a pipe, an output name as long as the
-// file system takes, a batch with nothing to clean, memory that runs out on
-// a worker, and a header bomb with --keep-going. Each ends with the right
-// status and at most one line, leaves nothing but what it was asked for, and
-// stays within a bounded memory.
+// file system takes, a batch with nothing to clean or none it could clean,
+// memory that runs out on a worker, and a header bomb with --keep-going.
+// Each ends with the right status and at most one line, leaves nothing but
+// what it was asked for, and stays within a bounded memory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -93,6 +93,8 @@ TEST(RunFaults, EachEndsRightAndLeavesOnlyWhatItWasAskedFor) {
   WriteBytes(path("bomb.h264"), vasquil_test::H264WithSide(ReadBytes(path("made.h264")), 6144));
   Ffmpeg({"ffmpeg", "-i", path("bomb.h264"), "-c", "copy", path("bomb.mkv")});
   fs::create_directory(path("empty"));
+  fs::create_directory(path("notes"));
+  WriteBytes(path("notes/read me.txt"), "no picture");
   const std::string longName(251, 'n');
 
   struct Case {
@@ -131,6 +133,11 @@ TEST(RunFaults, EachEndsRightAndLeavesOnlyWhatItWasAskedFor) {
        {path("empty") + "/", path("out-folder.mkv")},
        1,
        "vasquil: no INPUT file in " + path("empty") + "/\n",
+       {}},
+      {"a batch whose every file fails",
+       {path("notes"), path("notes-out") + "/"},
+       1,
+       "vasquil: " + path("notes/read me.txt") + ": not a picture or video\n",
        {}},
       {"a worker out of memory",
        {path("wide.pbm"), path("wide.png")},
