@@ -152,7 +152,8 @@ TEST(ProgramFiles, ABatchNamesTheInputThatIsNoMedia) {
     EXPECT_EQ(run.status, 1) << run.errors;
     EXPECT_EQ(run.errors.rfind("vasquil: " + c.says, 0), 0u) << run.errors;
     EXPECT_EQ(Lines(run.errors).size(), 1u) << run.errors;
-    EXPECT_EQ(FilesIn(out), std::vector<std::string>{});
+    // Nothing made: not even the output folder, which no file went into.
+    EXPECT_FALSE(fs::exists(out));
   }
 }
 
