@@ -1,13 +1,21 @@
 // The entry's parts that the program tests cannot reach one by one: the
-// script call's parser and the job count's limits.
+// script call's parser, the job count's limits, the records each stage is
+// told, and whether two names are one file.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/clean_one.h"
+#include "app/command_line.h"
 #include "app/job_count.h"
+#include "app/same_file.h"
 #include "app/script_call.h"
 
 namespace {
@@ -98,6 +106,81 @@ TEST(JobCount, CountsOnlyTheProcessorsInTheAffinityMask) {
   ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
   // A cgroup quota below two processors would lower both counts alike.
   EXPECT_EQ(usable, std::min(2u, all));
+}
+
+// Each option reaches the stage it is for through the records built from
+// the command line, and only there.
+TEST(StageRecords, EachOptionReachesItsStage) {
+  auto parse = [](std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "vasquil");
+    auto parsed = vasquil_cli::ParseCommandLine(int(arguments.size()), arguments.data());
+    EXPECT_TRUE(parsed.ok()) << parsed.failure().text;
+    return parsed.take();
+  };
+  const vasquil_cli::CommandLine narrowed = parse(
+      {"in.mkv",     "out.mkv",     "--side-by-side",   "both.mkv",    "--video-codec", "libx265",
+       "--quality",  "23",          "--encoder-option", "preset=slow", "--start",       "2",
+       "--duration", "1.5",         "--frames",         "7",           "--no-sound",    "--map",
+       "0:s",        "--keep-going"});
+  const vasquil_cli::RunRequest run = vasquil_cli::RunRequestOf(narrowed);
+  EXPECT_EQ(run.output, "out.mkv");
+  EXPECT_EQ(run.sideBySide, "both.mkv");
+  EXPECT_EQ(run.encoder.codecName, "libx265");
+  EXPECT_EQ(run.encoder.quality, 23);
+  EXPECT_FALSE(run.encoder.lossless);
+  ASSERT_EQ(run.encoder.options.size(), 1u);
+  EXPECT_EQ(run.encoder.options[0], std::make_pair(std::string("preset"), std::string("slow")));
+  EXPECT_EQ(run.span.startMicroseconds, 2000000);
+  EXPECT_EQ(run.span.durationMicroseconds, 1500000);
+  EXPECT_EQ(run.span.frames, 7);
+  EXPECT_FALSE(run.span.part);
+  EXPECT_TRUE(run.streams.noSound);
+  EXPECT_FALSE(run.streams.noSubtitles);
+  EXPECT_EQ(run.streams.maps, std::vector<std::string>{"0:s"});
+  EXPECT_TRUE(run.workersAsNeeded);
+  const vasquil_cli::ReadingOptions reading = vasquil_cli::ReadingOptionsOf(narrowed, 1 << 30);
+  EXPECT_TRUE(reading.keepGoing);
+  EXPECT_EQ(reading.frameBytes, 1 << 30);
+  // No frame larger than one job can clean in that memory, side by side.
+  EXPECT_EQ(reading.maxPixels, int64_t{1 << 30} / int64_t(vasquil_cli::BytesPerJob(1, 1, true)));
+
+  const vasquil_cli::CommandLine part =
+      parse({"in.mkv", "out.mkv", "--part", "2/3", "--lossless", "--jobs", "4"});
+  const vasquil_cli::RunRequest second = vasquil_cli::RunRequestOf(part);
+  ASSERT_TRUE(second.span.part);
+  EXPECT_EQ(second.span.part->index, 2);
+  EXPECT_EQ(second.span.part->count, 3);
+  EXPECT_TRUE(second.encoder.lossless);
+  EXPECT_FALSE(second.workersAsNeeded);
+  EXPECT_FALSE(vasquil_cli::ReadingOptionsOf(part, 1 << 30).keepGoing);
+}
+
+// Two names lead to one file however they are spelt, and whether it exists
+// yet or not.
+TEST(SameFile, TheSameFileByAnyName) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(testing::TempDir()) / ("same-file-" + std::to_string(getpid()));
+  fs::create_directories(folder / "sub");
+  const std::string a = (folder / "a.png").string();
+  std::ofstream(a) << "a";
+  std::ofstream((folder / "b.png").string()) << "b";
+  fs::create_symlink(a, folder / "link.png");
+  struct Case {
+    std::string first, second;
+    bool same;
+  };
+  const Case cases[] = {
+      {a, a, true},
+      {a, (folder / "sub" / ".." / "a.png").string(), true},
+      {a, (folder / "link.png").string(), true},
+      {a, (folder / "b.png").string(), false},
+      {(folder / "new.png").string(), (folder / "." / "new.png").string(), true},
+      {(folder / "new.png").string(), (folder / "other.png").string(), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(vasquil_cli::SameFile(c.first, c.second), c.same) << c.first << " " << c.second;
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
