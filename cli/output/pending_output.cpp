@@ -78,14 +78,18 @@ std::optional<Failure> PendingOutput::Create() {
     temporary_ = (folder / TemporaryName(path.filename().string(), attempt,
                                          LongestName(folder.string())))
                      .string();
+    // Registered before it exists, so that a stop in between removes it
+    // too (the name is this process's own).
+    const int slot = RegisterTemporary(temporary_);
     const int file = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (file >= 0) {
       close(file);
       created_ = true;
-      signalSlot_ = RegisterTemporary(temporary_);
+      signalSlot_ = slot;
       return std::nullopt;
     }
     const int reason = errno;
+    ForgetTemporary(slot);
     if (reason != EEXIST) {
       return Failed(Printable(target_) + ": cannot write (" + std::strerror(reason) + ")");
     }

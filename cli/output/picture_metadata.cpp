@@ -15,6 +15,7 @@ extern "C" {
 #include "common/printable_text.h"
 #include "output/file_bytes.h"
 #include "output/picture_formats.h"
+#include "output/picture_header.h"
 #include "output/picture_segments.h"
 
 namespace vasquil_cli {
@@ -385,6 +386,7 @@ int PictureOrientation(const std::string& path, const std::vector<uint8_t>* byte
 }
 
 bool PictureSize(const std::string& path, int* width, int* height) {
+  if (HeaderPictureSize(path, width, height)) return true;
   QuietExiv2();
   try {
     const std::unique_ptr<Exiv2::Image> image = OpenWithMetadata(path);

@@ -27,8 +27,9 @@ Result<std::string> CopyPictureMetadata(const std::string& source,
 // or Exiv2 cannot read it.
 int PictureOrientation(const std::string& path, const std::vector<uint8_t>* bytes = nullptr);
 
-// The picture's size as its header gives it, without decoding it; false
-// for a file Exiv2 does not read.
+// The picture's size as its header gives it, without decoding it (nor, for
+// PNG, JPEG and WebP, reading its metadata); false for a file Exiv2 does
+// not read.
 bool PictureSize(const std::string& path, int* width, int* height);
 
 }  // namespace vasquil_cli

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "output/picture_header.h"
 #include "program_under_test.h"
 
 extern "C" {
@@ -139,6 +140,50 @@ TEST(PictureFormats, TheManualPageAndTheHelpListTheTable) {
     EXPECT_EQ(ExtensionsIn(help).count(format.extensions.front()), 1u) << format.label;
   }
   EXPECT_EQ(inPage, inTable);
+}
+
+// The size a batch plans by, from the header alone, is the one ffprobe
+// decodes, in every layout of the formats it reads that way; other formats
+// are left to Exiv2, and a cut header says nothing.
+TEST(PictureFormats, TheHeaderSizeIsTheDecodedSize) {
+  const std::string folder = test::FreshFolder("header-size");
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    bool read;
+  };
+  const Case cases[] = {
+      {"plain.png", {}, true},
+      {"plain.jpg", {}, true},
+      {"subsampled.jpg", {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"}, true},
+      {"lossy.webp", {"-c:v", "libwebp"}, true},
+      {"lossless.webp", {"-c:v", "libwebp", "-lossless", "1"}, true},
+      {"alpha.webp", {"-c:v", "libwebp", "-pix_fmt", "yuva420p"}, true},
+      {"plain.tif", {}, false},
+  };
+  for (const auto& [width, height] : {std::pair{2, 2}, {334, 78}, {4000, 6}}) {
+    for (const Case& c : cases) {
+      const std::string path = folder + "/" + c.name;
+      SCOPED_TRACE(path + " " + std::to_string(width) + "x" + std::to_string(height));
+      std::vector<std::string> arguments = {
+          "ffmpeg",    "-y",
+          "-f",        "lavfi",
+          "-i",        "color=c=teal:size=" + std::to_string(width) + "x" + std::to_string(height),
+          "-frames:v", "1"};
+      arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+      arguments.push_back(path);
+      test::Ffmpeg(arguments);
+      ASSERT_EQ(Probe(path, "width,height"), std::to_string(width) + "," + std::to_string(height));
+      int readWidth = 0, readHeight = 0;
+      EXPECT_EQ(vasquil_cli::HeaderPictureSize(path, &readWidth, &readHeight), c.read);
+      if (!c.read) continue;
+      EXPECT_EQ(readWidth, width);
+      EXPECT_EQ(readHeight, height);
+      const std::string bytes = test::ReadBytes(path);
+      test::WriteBytes(path, bytes.substr(0, 20));
+      EXPECT_FALSE(vasquil_cli::HeaderPictureSize(path, &readWidth, &readHeight));
+    }
+  }
 }
 
 }  // namespace
