@@ -303,9 +303,12 @@ std::optional<Failure> VideoOutput::WriteWaiting() {
   while (!waiting_.empty()) {
     AVPacket* packet = waiting_.front().get();
     const auto next = following_.find(packet->pts);
-    if (next == following_.end()) return std::nullopt;
-    packet->duration = next->second - packet->pts;
-    following_.erase(next);
+    if (next != following_.end()) {
+      packet->duration = next->second - packet->pts;
+      following_.erase(next);
+    } else if (packet->pts == lastPts_) {
+      return std::nullopt;  // the frame after it is not known yet
+    }
     if (auto failure = WriteVideoPacket(packet)) return failure;
     waiting_.pop_front();
   }
@@ -321,11 +324,8 @@ std::optional<Failure> VideoOutput::Finish(const std::vector<Packet>& tail) {
       following_[lastPts_] =
           std::max(lastPts_ + 1, av_rescale_q(part_->end, inputTimeBase_, encoder_->time_base));
     }
+    lastPts_ = AV_NOPTS_VALUE;
     if (auto failure = WriteWaiting()) return failure;
-    for (Packet& packet : waiting_) {
-      if (auto failure = WriteVideoPacket(packet.get())) return failure;
-    }
-    waiting_.clear();
   }
   int result = av_write_trailer(format_);
   if (result < 0) return Fail("cannot write", result);
