@@ -25,17 +25,15 @@ namespace {
 constexpr zimg_resample_filter_e kChromaFilter = ZIMG_RESIZE_BICUBIC;
 
 // zimg picks its kernels by the processor, and kernels of different
-// instruction sets round differently. Held to AVX2 (with the FMA and F16C
-// that come with it) wherever the processor has it, else to SSE2, which
-// every x86-64 processor has, a frame gives the same bits on every machine
-// of either kind: parts of a film cleaned on several machines join into the
-// picture one run would give. Beyond AVX2, zimg's kernels win nothing
-// measurable on these conversions.
+// instruction sets round differently. Held to AVX2 (with the FMA that comes
+// with it, and F16C, which every processor with AVX2 has) wherever the
+// processor has it, else to SSE2, which every x86-64 processor has, a frame
+// gives the same bits on every machine of either kind: parts of a film
+// cleaned on several machines join into the picture one run would give.
+// Beyond AVX2, zimg's kernels win nothing measurable on these conversions.
 zimg_cpu_type_e ReproducibleCpu() {
 #if defined(__x86_64__) || defined(__i386__)
-  static const zimg_cpu_type_e cpu = __builtin_cpu_supports("avx2") &&
-                                             __builtin_cpu_supports("fma") &&
-                                             __builtin_cpu_supports("f16c")
+  static const zimg_cpu_type_e cpu = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
                                          ? ZIMG_CPU_X86_AVX2
                                          : ZIMG_CPU_X86_SSE2;
   return cpu;
@@ -43,6 +41,7 @@ zimg_cpu_type_e ReproducibleCpu() {
   return ZIMG_CPU_NONE;
 #endif
 }
+
 // zimg's buffers start and step on 32 bytes; ours on 64 as ffmpeg's do.
 constexpr size_t kAlignment = 64;
 // Rows of margin around a span converted back, in units of the chroma

@@ -28,8 +28,7 @@ uint64_t Fnv(uint64_t hash, const uint8_t* bytes, size_t count) {
 }
 
 bool HasAvx2() {
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-         __builtin_cpu_supports("f16c");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
 struct Case {
