@@ -14,7 +14,8 @@
 #   one or two clips at a time per machine are enough.
 # VASQUIL (default vasquil): the tool on the machines.
 # REMOTE_DIR (default: a fresh folder under ~/.parallel/tmp): where the clips
-#   are put on the machines while they are cleaned; removed afterwards.
+#   are put on the machines while they are cleaned, each clip in a folder of
+#   its own numbered as in the list; removed afterwards.
 # JOBLOG (default OUTPUT_FOLDER/joblog): what each clip did; run again with
 #   RESUME=1 to clean only the clips that failed or did not run.
 #
@@ -56,7 +57,11 @@ if [ -z "$resume" ] || [ ! -f "$staging/clips" ]; then
   find "$clips" -maxdepth 1 -type f ! -name '.*' -printf '%P\n' | sort >"$staging/clips"
 fi
 status=0
-parallel --will-cite --sshloginfile "$machines" --workdir "${REMOTE_DIR:-...}" \
+# Each clip in a work folder of its own: clips that share one on a machine
+# race to make and remove it as they start and end.
+workdir=...
+[ -z "${REMOTE_DIR:-}" ] || workdir=$REMOTE_DIR/{#}
+parallel --will-cite --sshloginfile "$machines" --workdir "$workdir" \
   --joblog "$joblog" $resume --tag -a "$staging/clips" \
   --transferfile "$clips/./{}" \
   --return "$staging/{#}.{= s:.*\.:: =}" --cleanup \
