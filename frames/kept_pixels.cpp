@@ -386,6 +386,11 @@ bool KeptPixelWriter::Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdi
   // Only the rows from the first blended pixel's to the last one's are
   // converted back; the rest are the input's.
   const auto [first, last] = BlendedRows(cleaned, stride, out->width, out->height);
+  if (Yuv420Conversion::Takes(out)) {
+    // The blends converted and the kept samples taken in one pass.
+    yuv420_.WriteBlends(kept, cleaned, stride, first, last, out);
+    return true;
+  }
   if (!fromModule_.FromBgraRows(cleaned, stride, out, first, last)) return false;
   MergeKeptPixels(kept, cleaned, stride, out);
   return true;

@@ -9,6 +9,7 @@
 
 #include "frames/av_frame.h"
 #include "frames/pixel_conversion.h"
+#include "frames/yuv420_conversion.h"
 
 namespace vasquil_frames {
 
@@ -39,6 +40,7 @@ class KeptPixelWriter {
  private:
   PixelConverter fromModule_;
   PixelConverter fromInput_;
+  Yuv420Conversion yuv420_;
   Frame kept_;
 };
 

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "frames/frame_layout.h"
+#include "frames/yuv420_conversion.h"
 #include "frames/zimg_conversion.h"
 
 namespace vasquil_frames {
@@ -133,6 +134,11 @@ bool PixelConverter::ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t strid
     (format == AV_PIX_FMT_RGB24 ? SpreadToWords<2, 1, 0>
                                 : SpreadToWords<0, 1, 2>)(frame->data[0], frame->linesize[0], rows,
                                                           stride, frame->width, frame->height);
+    return true;
+  }
+  if (Yuv420Conversion::Takes(frame)) {
+    if (!yuv420_) yuv420_ = std::make_unique<Yuv420Conversion>();
+    yuv420_->ToBgra(frame, rows, stride);
     return true;
   }
   if (ZimgConversion::Takes(format)) {

@@ -17,6 +17,7 @@ struct SwsContext;
 
 namespace vasquil_frames {
 
+class Yuv420Conversion;
 class ZimgConversion;
 
 // True for formats with more than 8 bits in a channel.
@@ -58,6 +59,7 @@ class PixelConverter {
 
  private:
   SwsContext* context_ = nullptr;
+  std::unique_ptr<Yuv420Conversion> yuv420_;
   std::unique_ptr<ZimgConversion> zimg_;
 };
 

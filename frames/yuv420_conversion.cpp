@@ -1,0 +1,251 @@
+#include "frames/yuv420_conversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "frames/pixel_conversion.h"
+#include "frames/yuv420_kernels.h"
+
+namespace vasquil_frames {
+namespace {
+
+// Chroma samples of padding each side of a filtered row, for the taps that
+// reach past the picture's edge (the edge sample repeated).
+constexpr int kPad = 2;
+
+struct Matrix {
+  double kr, kb;
+};
+
+Matrix MatrixOf(AVColorSpace space) {
+  // BT.601 for all but BT.709, as the other conversions take untagged frames.
+  return space == AVCOL_SPC_BT709 ? Matrix{0.2126, 0.0722} : Matrix{0.299, 0.114};
+}
+
+bool IsFull(const AVFrame* frame) {
+  return frame->format == AV_PIX_FMT_YUVJ420P || frame->color_range == AVCOL_RANGE_JPEG;
+}
+
+bool LeftSited(const AVFrame* frame) {
+  return frame->chroma_location == AVCHROMA_LOC_LEFT;
+}
+
+int32_t Fixed(double value, int bits) {
+  return static_cast<int32_t>(std::lround(value * double(1 << bits)));
+}
+
+ToRgbCoefficients ToRgbOf(const AVFrame* frame) {
+  const auto [kr, kb] = MatrixOf(frame->colorspace);
+  const double kg = 1 - kr - kb;
+  const bool full = IsFull(frame);
+  const double luma = full ? 1 : 255.0 / 219, chroma = full ? 1 : 255.0 / 224;
+  return {full ? 0 : 16,
+          Fixed(luma, 18),
+          Fixed(chroma * 2 * (1 - kr), 14),
+          Fixed(chroma * 2 * (1 - kb) * kb / kg, 14),
+          Fixed(chroma * 2 * (1 - kr) * kr / kg, 14),
+          Fixed(chroma * 2 * (1 - kb), 14)};
+}
+
+FromRgbCoefficients FromRgbOf(const AVFrame* frame) {
+  const auto [kr, kb] = MatrixOf(frame->colorspace);
+  const bool full = IsFull(frame);
+  const double luma = full ? 1 : 219.0 / 255, chroma = full ? 1 : 224.0 / 255;
+  FromRgbCoefficients k{};
+  // Each row of the matrix sums exactly to what a grey needs: luma to the
+  // scale, chroma to nothing.
+  k.lumaFromR = Fixed(luma * kr, 16);
+  k.lumaFromB = Fixed(luma * kb, 16);
+  k.lumaFromG = Fixed(luma, 16) - k.lumaFromR - k.lumaFromB;
+  k.lumaBias = ((full ? 0 : 16) << 16) + (1 << 15);
+  k.uFromB = Fixed(chroma / 2, 14);
+  k.uFromR = Fixed(-chroma * kr / (2 * (1 - kb)), 14);
+  k.uFromG = -k.uFromB - k.uFromR;
+  k.vFromR = Fixed(chroma / 2, 14);
+  k.vFromB = Fixed(-chroma * kb / (2 * (1 - kr)), 14);
+  k.vFromG = -k.vFromR - k.vFromB;
+  return k;
+}
+
+// Catmull-Rom at a quarter, a half and three quarters between samples, at 64.
+constexpr int16_t kQuarter[4] = {-4, 55, 15, -2};
+constexpr int16_t kHalf[4] = {-4, 36, 36, -4};
+constexpr int16_t kThreeQuarters[4] = {-2, 15, 55, -4};
+constexpr int16_t kOn[4] = {0, 64, 0, 0};
+
+// The chroma planes of either layout: component c's sample x of row y is
+// at base[c] + y * stride + x * step.
+struct ChromaPlanes {
+  const uint8_t* base[2];
+  ptrdiff_t stride;
+  int step;
+};
+
+ChromaPlanes ChromaOf(const AVFrame* frame) {
+  if (frame->format == AV_PIX_FMT_NV12) {
+    return {{frame->data[1], frame->data[1] + 1}, frame->linesize[1], 2};
+  }
+  return {{frame->data[1], frame->data[2]}, frame->linesize[1], 1};
+}
+
+void PadEdges(int16_t* row, int count) {
+  for (int i = 1; i <= kPad; ++i) {
+    row[-i] = row[0];
+    row[count - 1 + i] = row[count - 1];
+  }
+}
+
+void PadEdges(int32_t* row, int count) {
+  for (int i = 1; i <= kPad; ++i) {
+    row[-i] = row[0];
+    row[count - 1 + i] = row[count - 1];
+  }
+}
+
+}  // namespace
+
+bool Yuv420Conversion::Takes(const AVFrame* frame) {
+  const int format = frame->format;
+  if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P && format != AV_PIX_FMT_NV12) {
+    return false;
+  }
+  switch (frame->colorspace) {
+    case AVCOL_SPC_FCC:
+    case AVCOL_SPC_SMPTE240M:
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+      return false;
+    default:
+      break;
+  }
+  const AVChromaLocation siting = frame->chroma_location;
+  return frame->width > 0 && frame->height > 0 &&
+         (siting == AVCHROMA_LOC_LEFT || siting == AVCHROMA_LOC_CENTER ||
+          siting == AVCHROMA_LOC_UNSPECIFIED);
+}
+
+void Yuv420Conversion::ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t stride) {
+  const Yuv420Kernels& kernels = ChosenYuv420Kernels();
+  const int width = frame->width, height = frame->height;
+  const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+  const ToRgbCoefficients k = ToRgbOf(frame);
+  const ChromaPlanes chroma = ChromaOf(frame);
+  const int16_t(*weights)[4] = nullptr;
+  static constexpr int16_t kCentred[2][4] = {
+      {kThreeQuarters[0], kThreeQuarters[1], kThreeQuarters[2], kThreeQuarters[3]},
+      {kQuarter[0], kQuarter[1], kQuarter[2], kQuarter[3]}};
+  static constexpr int16_t kLeft[2][4] = {{kOn[0], kOn[1], kOn[2], kOn[3]},
+                                          {kHalf[0], kHalf[1], kHalf[2], kHalf[3]}};
+  weights = LeftSited(frame) ? kLeft : kCentred;
+  const int offsets[2] = {LeftSited(frame) ? -1 : -2, -1};
+
+  const size_t tapRow = size_t(chromaWidth) + 2 * kPad;
+  const size_t fullRow = 2 * size_t(chromaWidth);
+  taps_.resize(2 * tapRow);
+  full_.resize(2 * fullRow);
+  int16_t* taps[2] = {taps_.data() + kPad, taps_.data() + tapRow + kPad};
+  int16_t* full[2] = {full_.data(), full_.data() + fullRow};
+  for (int y = 0; y < height; ++y) {
+    // Luma row y lies a quarter of a chroma row from the rows either side.
+    const int at = y / 2, first = y % 2 == 0 ? at - 2 : at - 1;
+    const int16_t* vertical = y % 2 == 0 ? kThreeQuarters : kQuarter;
+    for (int c = 0; c < 2; ++c) {
+      const uint8_t* source[4];
+      for (int i = 0; i < 4; ++i) {
+        const int row = std::clamp(first + i, 0, chromaHeight - 1);
+        source[i] = chroma.base[c] + ptrdiff_t(row) * chroma.stride;
+      }
+      kernels.verticalTaps(source, chroma.step, chromaWidth, vertical, taps[c]);
+      PadEdges(taps[c], chromaWidth);
+      kernels.horizontalTaps(taps[c], chromaWidth, weights, offsets, full[c]);
+    }
+    kernels.toBgra(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], full[0], full[1], width, &k,
+                   reinterpret_cast<uint32_t*>(rows + ptrdiff_t(y) * stride));
+  }
+}
+
+int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleaned, ptrdiff_t stride,
+                                      int first, int last, AVFrame* out) {
+  const Yuv420Kernels& kernels = ChosenYuv420Kernels();
+  const int width = out->width, height = out->height;
+  const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+  const FromRgbCoefficients k = FromRgbOf(out);
+  const ChromaPlanes from = ChromaOf(kept), to = ChromaOf(out);
+  const size_t chromaBytes = size_t(chromaWidth) * size_t(from.step);
+  // Whole chroma rows: the span's, the luma rows they cover.
+  const int top = std::clamp(first, 0, height) / 2;
+  const int bottom = std::clamp((last + 1) / 2, top, chromaHeight);
+  const auto copyLuma = [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      std::memcpy(out->data[0] + ptrdiff_t(y) * out->linesize[0],
+                  kept->data[0] + ptrdiff_t(y) * kept->linesize[0], size_t(width));
+    }
+  };
+  const auto copyChroma = [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      for (int c = 0; c < (from.step == 1 ? 2 : 1); ++c) {
+        std::memcpy(const_cast<uint8_t*>(to.base[c]) + ptrdiff_t(y) * to.stride,
+                    from.base[c] + ptrdiff_t(y) * from.stride,
+                    from.step == 1 ? size_t(chromaWidth) : chromaBytes);
+      }
+    }
+  };
+  copyLuma(0, 2 * top);
+  copyLuma(std::min(2 * bottom, height), height);
+  copyChroma(0, top);
+  copyChroma(bottom, chromaHeight);
+  if (top == bottom) return 0;
+
+  const auto row = [&](int y) {
+    return reinterpret_cast<const uint32_t*>(cleaned + ptrdiff_t(y) * stride);
+  };
+  // Each component's unfiltered chroma of four luma rows, in a ring by row.
+  const size_t ringRow = size_t(width);
+  const size_t sumRow = size_t(width) + 2 * kPad;
+  pixels_.resize(2 * 4 * ringRow);
+  sums_.resize(2 * sumRow);
+  int ringOf[4] = {-1, -1, -1, -1};
+  const auto ring = [&](int c, int slot) { return pixels_.data() + (size_t(c) * 4 + slot) * ringRow; };
+  const bool left = LeftSited(out);
+  static constexpr int32_t kTriangle[4] = {1, 3, 3, 1};
+  static constexpr int32_t kCosited[4] = {2, 4, 2, 0};
+  const int32_t* across = left ? kCosited : kTriangle;
+  constexpr int kShift = 20;
+  constexpr int32_t kBias = (128 << kShift) + (1 << (kShift - 1));
+
+  int64_t blended = 0;
+  for (int j = top; j < bottom; ++j) {
+    for (int y = 2 * j; y < std::min(2 * j + 2, height); ++y) {
+      blended += kernels.lumaRow(row(y), width, &k,
+                                 kept->data[0] + ptrdiff_t(y) * kept->linesize[0],
+                                 out->data[0] + ptrdiff_t(y) * out->linesize[0]);
+    }
+    // The chroma sample lies between its two rows: a triangle over the four
+    // rows around it.
+    const int32_t* sources[2][4];
+    for (int i = 0; i < 4; ++i) {
+      const int y = std::clamp(2 * j - 1 + i, 0, height - 1);
+      const int slot = y & 3;
+      if (ringOf[slot] != y) {
+        kernels.chromaPixels(row(y), width, &k, ring(0, slot), ring(1, slot));
+        ringOf[slot] = y;
+      }
+      sources[0][i] = ring(0, slot);
+      sources[1][i] = ring(1, slot);
+    }
+    const uint32_t* upper = row(2 * j);
+    const uint32_t* lower = row(std::min(2 * j + 1, height - 1));
+    for (int c = 0; c < 2; ++c) {
+      int32_t* sum = sums_.data() + size_t(c) * sumRow + kPad;
+      kernels.verticalSum(sources[c], kTriangle, width, sum);
+      PadEdges(sum, width);
+      kernels.decimate(sum, width, across, -1, kBias, kShift, upper, lower,
+                       from.base[c] + ptrdiff_t(j) * from.stride, from.step,
+                       const_cast<uint8_t*>(to.base[c]) + ptrdiff_t(j) * to.stride);
+    }
+  }
+  return blended;
+}
+
+}  // namespace vasquil_frames

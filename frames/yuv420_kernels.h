@@ -1,0 +1,70 @@
+// Row kernels of 8-bit 4:2:0 YUV to the module's 32-bit rows and back, in
+// integer fixed point so that every instruction set gives the same bits: the
+// plain kernels are the reference, and the SSE2 and AVX2 ones (x86/) are the
+// same bodies compiled for those instruction sets. A table of them is chosen
+// once for the processor; the conversion calls through it.
+#pragma once
+
+#include <cstdint>
+
+namespace vasquil_frames {
+
+// The matrix and range of one frame, as the kernels' integers. YUV to RGB:
+// each of R, G, B is (y - lumaOffset) * luma + chroma terms, at 2^18; the
+// chroma terms take chroma samples at 16 times their value, less 128's.
+struct ToRgbCoefficients {
+  int32_t lumaOffset, luma;
+  int32_t redFromV, greenFromU, greenFromV, blueFromU;
+};
+
+// RGB to YUV: luma at 2^16 with its offset and rounding in `lumaBias`;
+// blue- and red-difference chroma at 2^14, offset added after filtering.
+struct FromRgbCoefficients {
+  int32_t lumaFromR, lumaFromG, lumaFromB, lumaBias;
+  int32_t uFromR, uFromG, uFromB;
+  int32_t vFromR, vFromG, vFromB;
+};
+
+struct Yuv420Kernels {
+  // out[x] = sum of weights[i] * rows[i][x * step], i < 4: the vertical
+  // chroma filter of the way in, at 64 times the samples' scale.
+  void (*verticalTaps)(const uint8_t* const rows[4], int step, int count, const int16_t weights[4],
+                       int16_t* out);
+  // Chroma at luma resolution from `in` (64 times, padded by 2 samples each
+  // side): out[2j + p] = (sum of weights[p][i] * in[j + offset[p] + i] + 128) >> 8.
+  void (*horizontalTaps)(const int16_t* in, int pairs, const int16_t weights[2][4],
+                         const int offset[2], int16_t* out);
+  // Luma and 16-times chroma of one row into blue, green, red, 0xFF words.
+  void (*toBgra)(const uint8_t* luma, const int16_t* u, const int16_t* v, int width,
+                 const ToRgbCoefficients* k, uint32_t* out);
+  // The way back, one row: luma of each pixel, or `kept`'s sample where the
+  // pixel's top byte says it was kept; returns the blended pixels counted.
+  int (*lumaRow)(const uint32_t* bgra, int width, const FromRgbCoefficients* k,
+                 const uint8_t* kept, uint8_t* out);
+  // Unfiltered chroma of each pixel of one row, at 2^14, no offset.
+  void (*chromaPixels)(const uint32_t* bgra, int width, const FromRgbCoefficients* k, int32_t* u,
+                       int32_t* v);
+  // out[x] = sum of weights[i] * rows[i][x].
+  void (*verticalSum)(const int32_t* const rows[4], const int32_t weights[4], int count,
+                      int32_t* out);
+  // Chroma samples of one row: sample j from in[2j + offset + i] (in padded
+  // by 2 each side) under weights, (sum + bias) >> shift, or `kept`'s where
+  // all four pixels of the sample are kept by `upper` and `lower` marks;
+  // `kept` and `out` step `step` bytes a sample. `width` is the luma row's.
+  void (*decimate)(const int32_t* in, int width, const int32_t weights[4], int offset,
+                   int32_t bias, int shift, const uint32_t* upper, const uint32_t* lower,
+                   const uint8_t* kept, int step, uint8_t* out);
+};
+
+// The reference kernels, written for no particular instruction set.
+const Yuv420Kernels& PlainYuv420Kernels();
+// Those of an instruction set, or null where the processor lacks it.
+const Yuv420Kernels* Sse2Yuv420Kernels();
+const Yuv420Kernels* Avx2Yuv420Kernels();
+// The x86 units' tables, for the choice alone to hand out.
+const Yuv420Kernels& Sse2Yuv420KernelsUnchecked();
+const Yuv420Kernels& Avx2Yuv420KernelsUnchecked();
+// The fastest this processor runs, chosen once.
+const Yuv420Kernels& ChosenYuv420Kernels();
+
+}  // namespace vasquil_frames

@@ -1,0 +1,135 @@
+// The bodies of the 4:2:0 row kernels, included inside an anonymous
+// namespace by each instruction set's unit (internal linkage, so that no
+// copy compiled for one set stands in for another's). Integer arithmetic
+// only: whatever the compiler makes of the loops, the bits are the same.
+// No standard-library templates here, for the same reason.
+
+inline int32_t ClampByte(int32_t value) {
+  return value < 0 ? 0 : value > 255 ? 255 : value;
+}
+
+void VerticalTaps(const uint8_t* const rows[4], int step, int count, const int16_t weights[4],
+                  int16_t* __restrict out) {
+  const uint8_t* __restrict r0 = rows[0];
+  const uint8_t* __restrict r1 = rows[1];
+  const uint8_t* __restrict r2 = rows[2];
+  const uint8_t* __restrict r3 = rows[3];
+  const int16_t w0 = weights[0], w1 = weights[1], w2 = weights[2], w3 = weights[3];
+  if (step == 1) {
+    for (int x = 0; x < count; ++x) {
+      out[x] = static_cast<int16_t>(w0 * r0[x] + w1 * r1[x] + w2 * r2[x] + w3 * r3[x]);
+    }
+  } else {
+    for (int x = 0; x < count; ++x) {
+      const int at = x * step;
+      out[x] = static_cast<int16_t>(w0 * r0[at] + w1 * r1[at] + w2 * r2[at] + w3 * r3[at]);
+    }
+  }
+}
+
+void HorizontalTaps(const int16_t* __restrict in, int pairs, const int16_t weights[2][4],
+                    const int offset[2], int16_t* __restrict out) {
+  const int16_t* __restrict even = in + offset[0];
+  const int16_t* __restrict odd = in + offset[1];
+  const int32_t e0 = weights[0][0], e1 = weights[0][1], e2 = weights[0][2], e3 = weights[0][3];
+  const int32_t o0 = weights[1][0], o1 = weights[1][1], o2 = weights[1][2], o3 = weights[1][3];
+  for (int j = 0; j < pairs; ++j) {
+    const int32_t a = e0 * even[j] + e1 * even[j + 1] + e2 * even[j + 2] + e3 * even[j + 3];
+    const int32_t b = o0 * odd[j] + o1 * odd[j + 1] + o2 * odd[j + 2] + o3 * odd[j + 3];
+    out[2 * j] = static_cast<int16_t>((a + 128) >> 8);
+    out[2 * j + 1] = static_cast<int16_t>((b + 128) >> 8);
+  }
+}
+
+void ToBgra(const uint8_t* __restrict luma, const int16_t* __restrict u,
+            const int16_t* __restrict v, int width, const ToRgbCoefficients* k,
+            uint32_t* __restrict out) {
+  const int32_t offset = k->lumaOffset, scale = k->luma;
+  const int32_t rv = k->redFromV, gu = k->greenFromU, gv = k->greenFromV, bu = k->blueFromU;
+  constexpr int32_t kHalf = 1 << 17, kCentre = 128 * 16;
+  for (int x = 0; x < width; ++x) {
+    const int32_t y = (int32_t(luma[x]) - offset) * scale + kHalf;
+    const int32_t cu = int32_t(u[x]) - kCentre, cv = int32_t(v[x]) - kCentre;
+    const int32_t r = ClampByte((y + rv * cv) >> 18);
+    const int32_t g = ClampByte((y - gu * cu - gv * cv) >> 18);
+    const int32_t b = ClampByte((y + bu * cu) >> 18);
+    out[x] = 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+  }
+}
+
+int LumaRow(const uint32_t* __restrict bgra, int width, const FromRgbCoefficients* k,
+            const uint8_t* __restrict kept, uint8_t* __restrict out) {
+  const int32_t kr = k->lumaFromR, kg = k->lumaFromG, kb = k->lumaFromB, bias = k->lumaBias;
+  int blended = 0;
+  for (int x = 0; x < width; ++x) {
+    const uint32_t word = bgra[x];
+    const int32_t r = int32_t((word >> 16) & 0xFF), g = int32_t((word >> 8) & 0xFF),
+                  b = int32_t(word & 0xFF);
+    const int32_t y = (kr * r + kg * g + kb * b + bias) >> 16;
+    // All ones where the pixel was kept.
+    const int32_t keep = -int32_t(word >> 31);
+    out[x] = static_cast<uint8_t>((int32_t(kept[x]) & keep) | (y & ~keep));
+    blended += 1 - int(word >> 31);
+  }
+  return blended;
+}
+
+void ChromaPixels(const uint32_t* __restrict bgra, int width, const FromRgbCoefficients* k,
+                  int32_t* __restrict u, int32_t* __restrict v) {
+  const int32_t ur = k->uFromR, ug = k->uFromG, ub = k->uFromB;
+  const int32_t vr = k->vFromR, vg = k->vFromG, vb = k->vFromB;
+  for (int x = 0; x < width; ++x) {
+    const uint32_t word = bgra[x];
+    const int32_t r = int32_t((word >> 16) & 0xFF), g = int32_t((word >> 8) & 0xFF),
+                  b = int32_t(word & 0xFF);
+    u[x] = ur * r + ug * g + ub * b;
+    v[x] = vr * r + vg * g + vb * b;
+  }
+}
+
+void VerticalSum(const int32_t* const rows[4], const int32_t weights[4], int count,
+                 int32_t* __restrict out) {
+  const int32_t* __restrict r0 = rows[0];
+  const int32_t* __restrict r1 = rows[1];
+  const int32_t* __restrict r2 = rows[2];
+  const int32_t* __restrict r3 = rows[3];
+  const int32_t w0 = weights[0], w1 = weights[1], w2 = weights[2], w3 = weights[3];
+  for (int x = 0; x < count; ++x) out[x] = w0 * r0[x] + w1 * r1[x] + w2 * r2[x] + w3 * r3[x];
+}
+
+inline uint8_t DecimateOne(const int32_t* in, int at, int32_t w0, int32_t w1, int32_t w2,
+                           int32_t w3, int32_t bias, int shift, uint32_t marks, uint8_t kept) {
+  const int32_t value =
+      ClampByte((w0 * in[at] + w1 * in[at + 1] + w2 * in[at + 2] + w3 * in[at + 3] + bias) >>
+                shift);
+  const int32_t keep = -int32_t(marks >> 31);
+  return static_cast<uint8_t>((int32_t(kept) & keep) | (value & ~keep));
+}
+
+void Decimate(const int32_t* __restrict in, int width, const int32_t weights[4], int offset,
+              int32_t bias, int shift, const uint32_t* __restrict upper,
+              const uint32_t* __restrict lower, const uint8_t* __restrict kept, int step,
+              uint8_t* __restrict out) {
+  const int32_t w0 = weights[0], w1 = weights[1], w2 = weights[2], w3 = weights[3];
+  const int32_t* __restrict from = in + offset;
+  const int pairs = width / 2;
+  if (step == 1) {
+    for (int j = 0; j < pairs; ++j) {
+      const uint32_t all = upper[2 * j] & upper[2 * j + 1] & lower[2 * j] & lower[2 * j + 1];
+      out[j] = DecimateOne(from, 2 * j, w0, w1, w2, w3, bias, shift, all, kept[j]);
+    }
+  } else {
+    for (int j = 0; j < pairs; ++j) {
+      const uint32_t all = upper[2 * j] & upper[2 * j + 1] & lower[2 * j] & lower[2 * j + 1];
+      out[j * step] = DecimateOne(from, 2 * j, w0, w1, w2, w3, bias, shift, all, kept[j * step]);
+    }
+  }
+  if (width % 2 != 0) {
+    const int j = pairs;
+    out[j * step] = DecimateOne(from, 2 * j, w0, w1, w2, w3, bias, shift,
+                                upper[width - 1] & lower[width - 1], kept[j * step]);
+  }
+}
+
+constexpr Yuv420Kernels kKernels = {&VerticalTaps, &HorizontalTaps, &ToBgra,  &LumaRow,
+                                    &ChromaPixels, &VerticalSum,    &Decimate};
