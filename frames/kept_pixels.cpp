@@ -237,8 +237,8 @@ bool MergeCommonPlane(const PlaneUnits& units, const uint8_t* kept, int keptStri
   return false;
 }
 
-// The first row with a blended pixel and the one after the last such row;
-// an empty span where none blended.
+}  // namespace
+
 std::pair<int, int> BlendedRows(const uint8_t* marks, ptrdiff_t stride, int width, int height) {
   const auto blendedIn = [&](int row) {
     const auto* words = reinterpret_cast<const uint32_t*>(marks + row * stride);
@@ -252,6 +252,8 @@ std::pair<int, int> BlendedRows(const uint8_t* marks, ptrdiff_t stride, int widt
   while (last > first && !blendedIn(last - 1)) --last;
   return {first, last};
 }
+
+namespace {
 
 // The one plane of packed 4:2:2 (yuyv422, uyvy422, y210...): a pair of
 // pixels in one word of `Word`, two luma samples and the pair's chroma. Each
@@ -341,6 +343,22 @@ std::atomic<bool> convertEveryPixel{false};
 
 void ConvertEveryPixel(bool every) {
   convertEveryPixel = every;
+}
+
+bool KeptPixelWriter::FillCounting(const AVFrame* decoded, const uint8_t* cleaned,
+                                   ptrdiff_t stride, bool opaque, AVFrame* out, int64_t* blended) {
+  if (!convertEveryPixel.load(std::memory_order_relaxed) && decoded->format == out->format &&
+      Yuv420Conversion::Takes(out)) {
+    const auto [first, last] = BlendedRows(cleaned, stride, out->width, out->height);
+    *blended = yuv420_.WriteBlends(decoded, cleaned, stride, first, last, out);
+    return true;
+  }
+  *blended = 0;
+  for (int row = 0; row < out->height; ++row) {
+    *blended += CountBlended(reinterpret_cast<const uint32_t*>(cleaned + row * stride),
+                             size_t(out->width));
+  }
+  return Fill(decoded, cleaned, stride, *blended, opaque, out);
 }
 
 bool KeptPixelWriter::Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdiff_t stride,

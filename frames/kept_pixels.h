@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "frames/av_frame.h"
 #include "frames/pixel_conversion.h"
@@ -22,6 +23,10 @@ namespace vasquil_frames {
 void MergeKeptPixels(const AVFrame* kept, const uint8_t* marks, ptrdiff_t marksStride,
                      AVFrame* out);
 
+// The first row with a blended pixel and the one after the last such row
+// of the cleaned rows; an empty span where none blended.
+std::pair<int, int> BlendedRows(const uint8_t* marks, ptrdiff_t stride, int width, int height);
+
 // For a benchmark that measures what keeping the input's samples costs:
 // every Fill from then on converts every pixel from the module's rows.
 void ConvertEveryPixel(bool every);
@@ -36,6 +41,11 @@ class KeptPixelWriter {
   // samples are converted to `out`'s format first where the two differ.
   bool Fill(const AVFrame* decoded, const uint8_t* cleaned, ptrdiff_t stride, int64_t blended,
             bool opaque, AVFrame* out);
+  // Fill where the blended pixels are not counted yet: they are counted
+  // into `blended` in the same pass that writes them where the format
+  // allows it.
+  bool FillCounting(const AVFrame* decoded, const uint8_t* cleaned, ptrdiff_t stride, bool opaque,
+                    AVFrame* out, int64_t* blended);
 
  private:
   PixelConverter fromModule_;

@@ -189,6 +189,11 @@ bool PixelConverter::FromBgraRows(const uint8_t* rows, ptrdiff_t stride, AVFrame
              frame->linesize[0], frame->width, last - first);
     return true;
   }
+  if (Yuv420Conversion::Takes(frame)) {
+    if (!yuv420_) yuv420_ = std::make_unique<Yuv420Conversion>();
+    yuv420_->WriteBlends(nullptr, rows, stride, first, last, frame);
+    return true;
+  }
   if (ZimgConversion::Takes(format)) {
     if (!zimg_) zimg_ = std::make_unique<ZimgConversion>();
     if (first == last) return true;

@@ -89,7 +89,7 @@ ChromaPlanes ChromaOf(const AVFrame* frame) {
   return {{frame->data[1], frame->data[2]}, frame->linesize[1], 1};
 }
 
-void PadEdges(int16_t* row, int count) {
+void PadEdges(uint8_t* row, int count) {
   for (int i = 1; i <= kPad; ++i) {
     row[-i] = row[0];
     row[count - 1 + i] = row[count - 1];
@@ -131,36 +131,51 @@ void Yuv420Conversion::ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t str
   const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
   const ToRgbCoefficients k = ToRgbOf(frame);
   const ChromaPlanes chroma = ChromaOf(frame);
-  const int16_t(*weights)[4] = nullptr;
   static constexpr int16_t kCentred[2][4] = {
       {kThreeQuarters[0], kThreeQuarters[1], kThreeQuarters[2], kThreeQuarters[3]},
       {kQuarter[0], kQuarter[1], kQuarter[2], kQuarter[3]}};
   static constexpr int16_t kLeft[2][4] = {{kOn[0], kOn[1], kOn[2], kOn[3]},
                                           {kHalf[0], kHalf[1], kHalf[2], kHalf[3]}};
-  weights = LeftSited(frame) ? kLeft : kCentred;
+  const int16_t(*across)[4] = LeftSited(frame) ? kLeft : kCentred;
   const int offsets[2] = {LeftSited(frame) ? -1 : -2, -1};
 
-  const size_t tapRow = size_t(chromaWidth) + 2 * kPad;
+  // Each chroma row filtered across once, into a ring of four by row; each
+  // luma row filters four of them down.
+  const size_t sampleRow = size_t(chromaWidth) + 2 * kPad;
   const size_t fullRow = 2 * size_t(chromaWidth);
-  taps_.resize(2 * tapRow);
-  full_.resize(2 * fullRow);
-  int16_t* taps[2] = {taps_.data() + kPad, taps_.data() + tapRow + kPad};
-  int16_t* full[2] = {full_.data(), full_.data() + fullRow};
+  samples_.resize(2 * sampleRow);
+  full_.resize(2 * 4 * fullRow);
+  uint8_t* samples[2] = {samples_.data() + kPad, samples_.data() + sampleRow + kPad};
+  const auto ring = [&](int c, int slot) { return full_.data() + (size_t(c) * 4 + slot) * fullRow; };
+  int ringOf[4] = {-1, -1, -1, -1};
   for (int y = 0; y < height; ++y) {
     // Luma row y lies a quarter of a chroma row from the rows either side.
     const int at = y / 2, first = y % 2 == 0 ? at - 2 : at - 1;
-    const int16_t* vertical = y % 2 == 0 ? kThreeQuarters : kQuarter;
-    for (int c = 0; c < 2; ++c) {
-      const uint8_t* source[4];
-      for (int i = 0; i < 4; ++i) {
-        const int row = std::clamp(first + i, 0, chromaHeight - 1);
-        source[i] = chroma.base[c] + ptrdiff_t(row) * chroma.stride;
+    const int16_t* down = y % 2 == 0 ? kThreeQuarters : kQuarter;
+    const int16_t* u[4];
+    const int16_t* v[4];
+    for (int i = 0; i < 4; ++i) {
+      const int row = std::clamp(first + i, 0, chromaHeight - 1);
+      const int slot = row & 3;
+      if (ringOf[slot] != row) {
+        const uint8_t* source = chroma.base[0] + ptrdiff_t(row) * chroma.stride;
+        if (chroma.step == 2) {
+          kernels.deinterleave(source, chromaWidth, samples[0], samples[1]);
+        } else {
+          std::memcpy(samples[0], source, size_t(chromaWidth));
+          std::memcpy(samples[1], chroma.base[1] + ptrdiff_t(row) * chroma.stride,
+                      size_t(chromaWidth));
+        }
+        for (int c = 0; c < 2; ++c) {
+          PadEdges(samples[c], chromaWidth);
+          kernels.horizontalTaps(samples[c], chromaWidth, across, offsets, ring(c, slot));
+        }
+        ringOf[slot] = row;
       }
-      kernels.verticalTaps(source, chroma.step, chromaWidth, vertical, taps[c]);
-      PadEdges(taps[c], chromaWidth);
-      kernels.horizontalTaps(taps[c], chromaWidth, weights, offsets, full[c]);
+      u[i] = ring(0, slot);
+      v[i] = ring(1, slot);
     }
-    kernels.toBgra(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], full[0], full[1], width, &k,
+    kernels.toBgra(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], u, v, down, width, &k,
                    reinterpret_cast<uint32_t*>(rows + ptrdiff_t(y) * stride));
   }
 }
@@ -171,6 +186,8 @@ int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleane
   const int width = out->width, height = out->height;
   const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
   const FromRgbCoefficients k = FromRgbOf(out);
+  const bool merge = kept != nullptr;
+  if (!merge) kept = out;
   const ChromaPlanes from = ChromaOf(kept), to = ChromaOf(out);
   const size_t chromaBytes = size_t(chromaWidth) * size_t(from.step);
   // Whole chroma rows: the span's, the luma rows they cover.
@@ -191,11 +208,15 @@ int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleane
       }
     }
   };
-  copyLuma(0, 2 * top);
-  copyLuma(std::min(2 * bottom, height), height);
-  copyChroma(0, top);
-  copyChroma(bottom, chromaHeight);
+  if (merge) {
+    copyLuma(0, 2 * top);
+    copyLuma(std::min(2 * bottom, height), height);
+    copyChroma(0, top);
+    copyChroma(bottom, chromaHeight);
+  }
   if (top == bottom) return 0;
+  const uint32_t keptBit = merge ? 0x80000000u : 0;
+  if (!merge) noMarks_.assign(size_t(width), 0);
 
   const auto row = [&](int y) {
     return reinterpret_cast<const uint32_t*>(cleaned + ptrdiff_t(y) * stride);
@@ -217,7 +238,7 @@ int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleane
   int64_t blended = 0;
   for (int j = top; j < bottom; ++j) {
     for (int y = 2 * j; y < std::min(2 * j + 2, height); ++y) {
-      blended += kernels.lumaRow(row(y), width, &k,
+      blended += kernels.lumaRow(row(y), width, &k, keptBit,
                                  kept->data[0] + ptrdiff_t(y) * kept->linesize[0],
                                  out->data[0] + ptrdiff_t(y) * out->linesize[0]);
     }
@@ -234,8 +255,8 @@ int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleane
       sources[0][i] = ring(0, slot);
       sources[1][i] = ring(1, slot);
     }
-    const uint32_t* upper = row(2 * j);
-    const uint32_t* lower = row(std::min(2 * j + 1, height - 1));
+    const uint32_t* upper = merge ? row(2 * j) : noMarks_.data();
+    const uint32_t* lower = merge ? row(std::min(2 * j + 1, height - 1)) : noMarks_.data();
     for (int c = 0; c < 2; ++c) {
       int32_t* sum = sums_.data() + size_t(c) * sumRow + kPad;
       kernels.verticalSum(sources[c], kTriangle, width, sum);

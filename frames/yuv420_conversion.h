@@ -28,12 +28,16 @@ class Yuv420Conversion {
   // (`stride` bytes apart, top first) where pixels blended and from
   // `kept`'s samples elsewhere; only rows `first` to `last` (exclusive) are
   // converted, the rest copied. Returns the pixels blended in those rows.
+  // Without `kept`, every pixel of those rows is converted (and those
+  // around them that share their chroma samples), the others left alone.
   int64_t WriteBlends(const AVFrame* kept, const uint8_t* cleaned, ptrdiff_t stride, int first,
                       int last, AVFrame* out);
 
  private:
-  std::vector<int16_t> taps_, full_;
+  std::vector<uint8_t> samples_;
+  std::vector<int16_t> full_;
   std::vector<int32_t> pixels_, sums_;
+  std::vector<uint32_t> noMarks_;
 };
 
 }  // namespace vasquil_frames

@@ -11,7 +11,7 @@ namespace vasquil_frames {
 
 // The matrix and range of one frame, as the kernels' integers. YUV to RGB:
 // each of R, G, B is (y - lumaOffset) * luma + chroma terms, at 2^18; the
-// chroma terms take chroma samples at 16 times their value, less 128's.
+// chroma terms take chroma samples at 16 times their value, less 128's, at 2^14.
 struct ToRgbCoefficients {
   int32_t lumaOffset, luma;
   int32_t redFromV, greenFromU, greenFromV, blueFromU;
@@ -26,20 +26,21 @@ struct FromRgbCoefficients {
 };
 
 struct Yuv420Kernels {
-  // out[x] = sum of weights[i] * rows[i][x * step], i < 4: the vertical
-  // chroma filter of the way in, at 64 times the samples' scale.
-  void (*verticalTaps)(const uint8_t* const rows[4], int step, int count, const int16_t weights[4],
-                       int16_t* out);
-  // Chroma at luma resolution from `in` (64 times, padded by 2 samples each
-  // side): out[2j + p] = (sum of weights[p][i] * in[j + offset[p] + i] + 128) >> 8.
-  void (*horizontalTaps)(const int16_t* in, int pairs, const int16_t weights[2][4],
+  // An interleaved row of pairs (nv12's chroma) into a row of each.
+  void (*deinterleave)(const uint8_t* in, int count, uint8_t* first, uint8_t* second);
+  // A chroma row at luma resolution, at 64 times the samples' scale, from
+  // `in` (padded by 2 samples each side):
+  // out[2j + p] = sum of weights[p][i] * in[j + offset[p] + i], i < 4.
+  void (*horizontalTaps)(const uint8_t* in, int pairs, const int16_t weights[2][4],
                          const int offset[2], int16_t* out);
-  // Luma and 16-times chroma of one row into blue, green, red, 0xFF words.
-  void (*toBgra)(const uint8_t* luma, const int16_t* u, const int16_t* v, int width,
-                 const ToRgbCoefficients* k, uint32_t* out);
+  // Luma of one row and four rows of chroma from horizontalTaps, filtered
+  // down by `weights` (at 64), into blue, green, red, 0xFF words.
+  void (*toBgra)(const uint8_t* luma, const int16_t* const u[4], const int16_t* const v[4],
+                 const int16_t weights[4], int width, const ToRgbCoefficients* k, uint32_t* out);
   // The way back, one row: luma of each pixel, or `kept`'s sample where the
-  // pixel's top byte says it was kept; returns the blended pixels counted.
-  int (*lumaRow)(const uint32_t* bgra, int width, const FromRgbCoefficients* k,
+  // pixel's top byte says it was kept and `keptBit` is its top bit (0 to
+  // convert every pixel); returns the blended pixels counted.
+  int (*lumaRow)(const uint32_t* bgra, int width, const FromRgbCoefficients* k, uint32_t keptBit,
                  const uint8_t* kept, uint8_t* out);
   // Unfiltered chroma of each pixel of one row, at 2^14, no offset.
   void (*chromaPixels)(const uint32_t* bgra, int width, const FromRgbCoefficients* k, int32_t* u,

@@ -8,48 +8,48 @@ inline int32_t ClampByte(int32_t value) {
   return value < 0 ? 0 : value > 255 ? 255 : value;
 }
 
-void VerticalTaps(const uint8_t* const rows[4], int step, int count, const int16_t weights[4],
-                  int16_t* __restrict out) {
-  const uint8_t* __restrict r0 = rows[0];
-  const uint8_t* __restrict r1 = rows[1];
-  const uint8_t* __restrict r2 = rows[2];
-  const uint8_t* __restrict r3 = rows[3];
-  const int16_t w0 = weights[0], w1 = weights[1], w2 = weights[2], w3 = weights[3];
-  if (step == 1) {
-    for (int x = 0; x < count; ++x) {
-      out[x] = static_cast<int16_t>(w0 * r0[x] + w1 * r1[x] + w2 * r2[x] + w3 * r3[x]);
-    }
-  } else {
-    for (int x = 0; x < count; ++x) {
-      const int at = x * step;
-      out[x] = static_cast<int16_t>(w0 * r0[at] + w1 * r1[at] + w2 * r2[at] + w3 * r3[at]);
-    }
+void Deinterleave(const uint8_t* __restrict in, int count, uint8_t* __restrict first,
+                  uint8_t* __restrict second) {
+  for (int x = 0; x < count; ++x) {
+    first[x] = in[2 * x];
+    second[x] = in[2 * x + 1];
   }
 }
 
-void HorizontalTaps(const int16_t* __restrict in, int pairs, const int16_t weights[2][4],
+void HorizontalTaps(const uint8_t* __restrict in, int pairs, const int16_t weights[2][4],
                     const int offset[2], int16_t* __restrict out) {
-  const int16_t* __restrict even = in + offset[0];
-  const int16_t* __restrict odd = in + offset[1];
-  const int32_t e0 = weights[0][0], e1 = weights[0][1], e2 = weights[0][2], e3 = weights[0][3];
-  const int32_t o0 = weights[1][0], o1 = weights[1][1], o2 = weights[1][2], o3 = weights[1][3];
+  const uint8_t* __restrict even = in + offset[0];
+  const uint8_t* __restrict odd = in + offset[1];
+  const int16_t e0 = weights[0][0], e1 = weights[0][1], e2 = weights[0][2], e3 = weights[0][3];
+  const int16_t o0 = weights[1][0], o1 = weights[1][1], o2 = weights[1][2], o3 = weights[1][3];
   for (int j = 0; j < pairs; ++j) {
-    const int32_t a = e0 * even[j] + e1 * even[j + 1] + e2 * even[j + 2] + e3 * even[j + 3];
-    const int32_t b = o0 * odd[j] + o1 * odd[j + 1] + o2 * odd[j + 2] + o3 * odd[j + 3];
-    out[2 * j] = static_cast<int16_t>((a + 128) >> 8);
-    out[2 * j + 1] = static_cast<int16_t>((b + 128) >> 8);
+    out[2 * j] =
+        static_cast<int16_t>(e0 * even[j] + e1 * even[j + 1] + e2 * even[j + 2] + e3 * even[j + 3]);
+    out[2 * j + 1] =
+        static_cast<int16_t>(o0 * odd[j] + o1 * odd[j + 1] + o2 * odd[j + 2] + o3 * odd[j + 3]);
   }
 }
 
-void ToBgra(const uint8_t* __restrict luma, const int16_t* __restrict u,
-            const int16_t* __restrict v, int width, const ToRgbCoefficients* k,
+void ToBgra(const uint8_t* __restrict luma, const int16_t* const u[4], const int16_t* const v[4],
+            const int16_t weights[4], int width, const ToRgbCoefficients* k,
             uint32_t* __restrict out) {
+  const int16_t* __restrict u0 = u[0];
+  const int16_t* __restrict u1 = u[1];
+  const int16_t* __restrict u2 = u[2];
+  const int16_t* __restrict u3 = u[3];
+  const int16_t* __restrict v0 = v[0];
+  const int16_t* __restrict v1 = v[1];
+  const int16_t* __restrict v2 = v[2];
+  const int16_t* __restrict v3 = v[3];
+  const int32_t w0 = weights[0], w1 = weights[1], w2 = weights[2], w3 = weights[3];
   const int32_t offset = k->lumaOffset, scale = k->luma;
   const int32_t rv = k->redFromV, gu = k->greenFromU, gv = k->greenFromV, bu = k->blueFromU;
-  constexpr int32_t kHalf = 1 << 17, kCentre = 128 * 16;
+  // Chroma at 16 times its value, less 128's, rounded once from 4096 times.
+  constexpr int32_t kHalf = 1 << 17, kCentre = (128 << 12) - (1 << 7);
   for (int x = 0; x < width; ++x) {
     const int32_t y = (int32_t(luma[x]) - offset) * scale + kHalf;
-    const int32_t cu = int32_t(u[x]) - kCentre, cv = int32_t(v[x]) - kCentre;
+    const int32_t cu = (w0 * u0[x] + w1 * u1[x] + w2 * u2[x] + w3 * u3[x] - kCentre) >> 8;
+    const int32_t cv = (w0 * v0[x] + w1 * v1[x] + w2 * v2[x] + w3 * v3[x] - kCentre) >> 8;
     const int32_t r = ClampByte((y + rv * cv) >> 18);
     const int32_t g = ClampByte((y - gu * cu - gv * cv) >> 18);
     const int32_t b = ClampByte((y + bu * cu) >> 18);
@@ -58,7 +58,7 @@ void ToBgra(const uint8_t* __restrict luma, const int16_t* __restrict u,
 }
 
 int LumaRow(const uint32_t* __restrict bgra, int width, const FromRgbCoefficients* k,
-            const uint8_t* __restrict kept, uint8_t* __restrict out) {
+            uint32_t keptBit, const uint8_t* __restrict kept, uint8_t* __restrict out) {
   const int32_t kr = k->lumaFromR, kg = k->lumaFromG, kb = k->lumaFromB, bias = k->lumaBias;
   int blended = 0;
   for (int x = 0; x < width; ++x) {
@@ -67,7 +67,7 @@ int LumaRow(const uint32_t* __restrict bgra, int width, const FromRgbCoefficient
                   b = int32_t(word & 0xFF);
     const int32_t y = (kr * r + kg * g + kb * b + bias) >> 16;
     // All ones where the pixel was kept.
-    const int32_t keep = -int32_t(word >> 31);
+    const int32_t keep = -int32_t((word & keptBit) >> 31);
     out[x] = static_cast<uint8_t>((int32_t(kept[x]) & keep) | (y & ~keep));
     blended += 1 - int(word >> 31);
   }
@@ -131,5 +131,5 @@ void Decimate(const int32_t* __restrict in, int width, const int32_t weights[4],
   }
 }
 
-constexpr Yuv420Kernels kKernels = {&VerticalTaps, &HorizontalTaps, &ToBgra,  &LumaRow,
+constexpr Yuv420Kernels kKernels = {&Deinterleave, &HorizontalTaps, &ToBgra,  &LumaRow,
                                     &ChromaPixels, &VerticalSum,    &Decimate};

@@ -60,16 +60,20 @@ LiveCleaner::Outcome LiveCleaner::Clean(AVFrame* frame, int32_t thousandths, int
     const vasquil::ScopedFloatingPointState pinnedState;
     vasquil::CleanFrame(buffers, vasquil::ThresholdFromThousandths(thousandths), spacing);
   }
-  blended_ = vasquil_frames::CountBlended(working_.get(), buffers.PixelCount());
-  if (blended_ == 0) return Outcome::kNothingBlended;
+  // Nothing blended: found from the first and last rows without a pass
+  // over the frame; otherwise the blends are counted as they are written.
+  const uint8_t* cleaned = vasquil_frames::TopFirstRows(working_.get(), width, height);
+  const auto [first, last] = vasquil_frames::BlendedRows(cleaned, stride, width, height);
+  if (first == last) return Outcome::kNothingBlended;
 
   if (av_frame_copy(kept_.get(), frame) < 0) return Outcome::kCannotConvert;
   kept_->colorspace = frame->colorspace;
   kept_->color_range = frame->color_range;
-  const uint8_t* cleaned = vasquil_frames::TopFirstRows(working_.get(), width, height);
-  if (!writer_.Fill(kept_.get(), cleaned, stride, blended_, alpha_.empty(), frame)) {
+  kept_->chroma_location = frame->chroma_location;
+  if (!writer_.FillCounting(kept_.get(), cleaned, stride, alpha_.empty(), frame, &blended_)) {
     // The writer may have written part of the frame: it goes out as it came.
     av_frame_copy(frame, kept_.get());
+    blended_ = 0;
     return Outcome::kCannotConvert;
   }
   return Outcome::kCleaned;

@@ -64,7 +64,9 @@ void ForEachPlaneRow(const AVFrame* frame, int sampleBytes, Visit visit) {
 
 TEST(ReproducibleConversion, AFixedFrameHashesAsItDidWhereItWasChecked) {
   const Case cases[] = {
-      {AV_PIX_FMT_YUV420P, 1, 0xdffe20dc87d4c0d5u, 0xdffe20dc87d4c0d5u},
+      // Our own 4:2:0 kernels, whatever the processor: the hash of the plain
+      // ones', which the SSE2 and AVX2 ones match bit for bit.
+      {AV_PIX_FMT_YUV420P, 1, 0x216bb9afd06d48e8u, 0x216bb9afd06d48e8u},
       {AV_PIX_FMT_YUV420P10LE, 2, 0x95387b3919c82d03u, 0xa1299412f9871f8au},
   };
   for (const Case& c : cases) {

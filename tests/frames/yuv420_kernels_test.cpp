@@ -1,0 +1,143 @@
+// Each instruction set's 4:2:0 kernels give the plain kernels' bits on
+// random rows of every width up to a few vectors and beyond, odd ones too;
+// a set the processor lacks is skipped and says so.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frames/yuv420_kernels.h"
+
+namespace {
+
+using vasquil_frames::FromRgbCoefficients;
+using vasquil_frames::ToRgbCoefficients;
+using vasquil_frames::Yuv420Kernels;
+
+constexpr int kPad = 2;
+// BT.709 limited, as the conversion computes it.
+constexpr ToRgbCoefficients kToRgb = {16, 305222, 29423, 3500, 8747, 34670};
+constexpr FromRgbCoefficients kFromRgb = {11966, 40254, 4063, (16 << 16) + (1 << 15),
+                                          -1652, -5544, 7196, 7196, -6536, -660};
+const int kWidths[] = {1, 2, 3, 7, 16, 31, 32, 33, 63, 64, 65, 100, 257, 1921};
+
+template <typename T>
+std::vector<T> Random(std::mt19937& random, size_t count, int low, int high) {
+  std::uniform_int_distribution<int> pick(low, high);
+  std::vector<T> values(count);
+  for (T& value : values) value = static_cast<T>(pick(random));
+  return values;
+}
+
+// Pixels of the module's rows, about a third of them marked blended.
+std::vector<uint32_t> Marked(std::mt19937& random, size_t count) {
+  std::vector<uint32_t> words = Random<uint32_t>(random, count, 0, 0xFFFFFF);
+  for (uint32_t& word : words) word |= random() % 3 == 0 ? 0 : 0xFF000000u;
+  return words;
+}
+
+void ExpectSameAsPlain(const Yuv420Kernels& fast, const std::string& name) {
+  const Yuv420Kernels& plain = vasquil_frames::PlainYuv420Kernels();
+  std::mt19937 random(5);
+  for (const int width : kWidths) {
+    SCOPED_TRACE(name + " at width " + std::to_string(width));
+    const int pairs = (width + 1) / 2;
+    const size_t n = size_t(pairs), w = size_t(width);
+
+    const auto interleaved = Random<uint8_t>(random, 2 * size_t(pairs), 0, 255);
+    std::vector<uint8_t> a(n), b(n), c(n), d(n);
+    plain.deinterleave(interleaved.data(), pairs, a.data(), b.data());
+    fast.deinterleave(interleaved.data(), pairs, c.data(), d.data());
+    EXPECT_EQ(a, c);
+    EXPECT_EQ(b, d);
+
+    const auto samples = Random<uint8_t>(random, size_t(pairs) + 2 * kPad, 0, 255);
+    const int16_t across[2][4] = {{-2, 15, 55, -4}, {-4, 55, 15, -2}};
+    const int offsets[2] = {-2, -1};
+    std::vector<int16_t> plainFull(2 * size_t(pairs)), fastFull(2 * size_t(pairs));
+    plain.horizontalTaps(samples.data() + kPad, pairs, across, offsets, plainFull.data());
+    fast.horizontalTaps(samples.data() + kPad, pairs, across, offsets, fastFull.data());
+    EXPECT_EQ(plainFull, fastFull);
+
+    // Chroma filtered across, at 64 times, with the filters' overshoot.
+    std::vector<std::vector<int16_t>> u, v;
+    const int16_t* uRows[4];
+    const int16_t* vRows[4];
+    for (int i = 0; i < 4; ++i) {
+      u.push_back(Random<int16_t>(random, size_t(width), -1200, 17500));
+      v.push_back(Random<int16_t>(random, size_t(width), -1200, 17500));
+      uRows[i] = u.back().data();
+      vRows[i] = v.back().data();
+    }
+    const auto luma = Random<uint8_t>(random, size_t(width), 0, 255);
+    const int16_t down[4] = {-4, 55, 15, -2};
+    std::vector<uint32_t> plainBgra(w), fastBgra(w);
+    plain.toBgra(luma.data(), uRows, vRows, down, width, &kToRgb, plainBgra.data());
+    fast.toBgra(luma.data(), uRows, vRows, down, width, &kToRgb, fastBgra.data());
+    EXPECT_EQ(plainBgra, fastBgra);
+
+    const auto marks = Marked(random, size_t(width));
+    const auto lower = Marked(random, size_t(width));
+    const auto kept = Random<uint8_t>(random, size_t(width), 0, 255);
+    for (const uint32_t keptBit : {0x80000000u, 0u}) {
+      std::vector<uint8_t> plainLuma(w), fastLuma(w);
+      EXPECT_EQ(plain.lumaRow(marks.data(), width, &kFromRgb, keptBit, kept.data(),
+                              plainLuma.data()),
+                fast.lumaRow(marks.data(), width, &kFromRgb, keptBit, kept.data(),
+                             fastLuma.data()));
+      EXPECT_EQ(plainLuma, fastLuma);
+    }
+
+    std::vector<int32_t> pu(w), pv(w), fu(w),
+        fv(w);
+    plain.chromaPixels(marks.data(), width, &kFromRgb, pu.data(), pv.data());
+    fast.chromaPixels(marks.data(), width, &kFromRgb, fu.data(), fv.data());
+    EXPECT_EQ(pu, fu);
+    EXPECT_EQ(pv, fv);
+
+    std::vector<std::vector<int32_t>> pixels;
+    const int32_t* pixelRows[4];
+    for (int i = 0; i < 4; ++i) {
+      pixels.push_back(Random<int32_t>(random, size_t(width), -1835000, 1835000));
+      pixelRows[i] = pixels.back().data();
+    }
+    const int32_t triangle[4] = {1, 3, 3, 1};
+    std::vector<int32_t> plainSum(size_t(width) + 2 * kPad), fastSum(size_t(width) + 2 * kPad);
+    plain.verticalSum(pixelRows, triangle, width, plainSum.data() + kPad);
+    fast.verticalSum(pixelRows, triangle, width, fastSum.data() + kPad);
+    EXPECT_EQ(plainSum, fastSum);
+
+    for (int i = 0; i < kPad; ++i) {
+      plainSum[size_t(i)] = plainSum[kPad];
+      plainSum[size_t(width + kPad + i)] = plainSum[size_t(width + kPad - 1)];
+    }
+    const int32_t cosited[4] = {2, 4, 2, 0};
+    for (const int step : {1, 2}) {
+      const auto keptChroma = Random<uint8_t>(random, size_t(pairs) * size_t(step), 0, 255);
+      std::vector<uint8_t> plainOut = keptChroma, fastOut = keptChroma;
+      for (const int32_t* weights : {triangle, cosited}) {
+        plain.decimate(plainSum.data() + kPad, width, weights, -1, (128 << 20) + (1 << 19), 20,
+                       marks.data(), lower.data(), keptChroma.data(), step, plainOut.data());
+        fast.decimate(plainSum.data() + kPad, width, weights, -1, (128 << 20) + (1 << 19), 20,
+                      marks.data(), lower.data(), keptChroma.data(), step, fastOut.data());
+        EXPECT_EQ(plainOut, fastOut);
+      }
+    }
+  }
+}
+
+TEST(Yuv420Kernels, Sse2AreThePlainOnesBitForBit) {
+  const Yuv420Kernels* kernels = vasquil_frames::Sse2Yuv420Kernels();
+  if (kernels == nullptr) GTEST_SKIP() << "this processor has no SSE2";
+  ExpectSameAsPlain(*kernels, "SSE2");
+}
+
+TEST(Yuv420Kernels, Avx2AreThePlainOnesBitForBit) {
+  const Yuv420Kernels* kernels = vasquil_frames::Avx2Yuv420Kernels();
+  if (kernels == nullptr) GTEST_SKIP() << "this processor has no AVX2";
+  ExpectSameAsPlain(*kernels, "AVX2");
+}
+
+}  // namespace
