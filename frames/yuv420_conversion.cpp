@@ -229,9 +229,9 @@ int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleane
   int ringOf[4] = {-1, -1, -1, -1};
   const auto ring = [&](int c, int slot) { return pixels_.data() + (size_t(c) * 4 + slot) * ringRow; };
   const bool left = LeftSited(out);
-  static constexpr int32_t kTriangle[4] = {1, 3, 3, 1};
+  static constexpr int32_t kPair[4] = {0, 4, 4, 0};
   static constexpr int32_t kCosited[4] = {2, 4, 2, 0};
-  const int32_t* across = left ? kCosited : kTriangle;
+  const int32_t* across = left ? kCosited : kPair;
   constexpr int kShift = 20;
   constexpr int32_t kBias = (128 << kShift) + (1 << (kShift - 1));
 
@@ -242,8 +242,8 @@ int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleane
                                  kept->data[0] + ptrdiff_t(y) * kept->linesize[0],
                                  out->data[0] + ptrdiff_t(y) * out->linesize[0]);
     }
-    // The chroma sample lies between its two rows: a triangle over the four
-    // rows around it.
+    // The chroma sample lies between its two rows and takes their mean (a
+    // wider filter blurs the blends' colour more than it saves of aliasing).
     const int32_t* sources[2][4];
     for (int i = 0; i < 4; ++i) {
       const int y = std::clamp(2 * j - 1 + i, 0, height - 1);
@@ -259,7 +259,7 @@ int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleane
     const uint32_t* lower = merge ? row(std::min(2 * j + 1, height - 1)) : noMarks_.data();
     for (int c = 0; c < 2; ++c) {
       int32_t* sum = sums_.data() + size_t(c) * sumRow + kPad;
-      kernels.verticalSum(sources[c], kTriangle, width, sum);
+      kernels.verticalSum(sources[c], kPair, width, sum);
       PadEdges(sum, width);
       kernels.decimate(sum, width, across, -1, kBias, kShift, upper, lower,
                        from.base[c] + ptrdiff_t(j) * from.stride, from.step,

@@ -2,9 +2,10 @@
 // BT.709, chroma sited left (MPEG-2) or centred (MPEG-1, JPEG, untagged),
 // to the module's 32-bit rows and back through our own row kernels: the
 // matrix in fixed point, rounded once; chroma resampled with a four-tap
-// Catmull-Rom filter on the way in and a four-tap triangle on the way back;
-// and on the way back the kept pixels' samples taken in the same pass that
-// writes the blends. Other frames go through zimg.
+// Catmull-Rom filter on the way in and made on the way back from the mean
+// of each sample's pixels (across a left-sited sample, 1-2-1 around it),
+// the kept pixels' samples taken in the same pass that writes the blends.
+// Other frames go through zimg.
 #pragma once
 
 #include <cstddef>
