@@ -221,13 +221,8 @@ int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleane
   const auto row = [&](int y) {
     return reinterpret_cast<const uint32_t*>(cleaned + ptrdiff_t(y) * stride);
   };
-  // Each component's unfiltered chroma of four luma rows, in a ring by row.
-  const size_t ringRow = size_t(width);
   const size_t sumRow = size_t(width) + 2 * kPad;
-  pixels_.resize(2 * 4 * ringRow);
   sums_.resize(2 * sumRow);
-  int ringOf[4] = {-1, -1, -1, -1};
-  const auto ring = [&](int c, int slot) { return pixels_.data() + (size_t(c) * 4 + slot) * ringRow; };
   const bool left = LeftSited(out);
   static constexpr int32_t kPair[4] = {0, 4, 4, 0};
   static constexpr int32_t kCosited[4] = {2, 4, 2, 0};
@@ -244,26 +239,15 @@ int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleane
     }
     // The chroma sample lies between its two rows and takes their mean (a
     // wider filter blurs the blends' colour more than it saves of aliasing).
-    const int32_t* sources[2][4];
-    for (int i = 0; i < 4; ++i) {
-      const int y = std::clamp(2 * j - 1 + i, 0, height - 1);
-      const int slot = y & 3;
-      if (ringOf[slot] != y) {
-        kernels.chromaPixels(row(y), width, &k, ring(0, slot), ring(1, slot));
-        ringOf[slot] = y;
-      }
-      sources[0][i] = ring(0, slot);
-      sources[1][i] = ring(1, slot);
-    }
-    const uint32_t* upper = merge ? row(2 * j) : noMarks_.data();
-    const uint32_t* lower = merge ? row(std::min(2 * j + 1, height - 1)) : noMarks_.data();
+    const uint32_t* above = row(2 * j);
+    const uint32_t* below = row(std::min(2 * j + 1, height - 1));
+    int32_t* sum[2] = {sums_.data() + kPad, sums_.data() + sumRow + kPad};
+    kernels.chromaPairs(above, below, width, &k, sum[0], sum[1]);
     for (int c = 0; c < 2; ++c) {
-      int32_t* sum = sums_.data() + size_t(c) * sumRow + kPad;
-      kernels.verticalSum(sources[c], kPair, width, sum);
-      PadEdges(sum, width);
-      kernels.decimate(sum, width, across, -1, kBias, kShift, upper, lower,
-                       from.base[c] + ptrdiff_t(j) * from.stride, from.step,
-                       const_cast<uint8_t*>(to.base[c]) + ptrdiff_t(j) * to.stride);
+      PadEdges(sum[c], width);
+      kernels.decimate(sum[c], width, across, -1, kBias, kShift, merge ? above : noMarks_.data(),
+                       merge ? below : noMarks_.data(), from.base[c] + ptrdiff_t(j) * from.stride,
+                       from.step, const_cast<uint8_t*>(to.base[c]) + ptrdiff_t(j) * to.stride);
     }
   }
   return blended;

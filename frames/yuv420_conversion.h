@@ -37,7 +37,7 @@ class Yuv420Conversion {
  private:
   std::vector<uint8_t> samples_;
   std::vector<int16_t> full_;
-  std::vector<int32_t> pixels_, sums_;
+  std::vector<int32_t> sums_;
   std::vector<uint32_t> noMarks_;
 };
 

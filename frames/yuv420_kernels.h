@@ -42,12 +42,10 @@ struct Yuv420Kernels {
   // convert every pixel); returns the blended pixels counted.
   int (*lumaRow)(const uint32_t* bgra, int width, const FromRgbCoefficients* k, uint32_t keptBit,
                  const uint8_t* kept, uint8_t* out);
-  // Unfiltered chroma of each pixel of one row, at 2^14, no offset.
-  void (*chromaPixels)(const uint32_t* bgra, int width, const FromRgbCoefficients* k, int32_t* u,
-                       int32_t* v);
-  // out[x] = sum of weights[i] * rows[i][x].
-  void (*verticalSum)(const int32_t* const rows[4], const int32_t weights[4], int count,
-                      int32_t* out);
+  // Chroma of each pixel pair of two rows, one above the other: the sum
+  // of their chroma, unrounded, at 2^16, no offset.
+  void (*chromaPairs)(const uint32_t* upper, const uint32_t* lower, int width,
+                      const FromRgbCoefficients* k, int32_t* u, int32_t* v);
   // Chroma samples of one row: sample j from in[2j + offset + i] (in padded
   // by 2 each side) under weights, (sum + bias) >> shift, or `kept`'s where
   // all four pixels of the sample are kept by `upper` and `lower` marks;

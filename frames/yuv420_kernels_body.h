@@ -74,27 +74,19 @@ int LumaRow(const uint32_t* __restrict bgra, int width, const FromRgbCoefficient
   return blended;
 }
 
-void ChromaPixels(const uint32_t* __restrict bgra, int width, const FromRgbCoefficients* k,
-                  int32_t* __restrict u, int32_t* __restrict v) {
-  const int32_t ur = k->uFromR, ug = k->uFromG, ub = k->uFromB;
-  const int32_t vr = k->vFromR, vg = k->vFromG, vb = k->vFromB;
+void ChromaPairs(const uint32_t* __restrict upper, const uint32_t* __restrict lower, int width,
+                 const FromRgbCoefficients* k, int32_t* __restrict u, int32_t* __restrict v) {
+  // Four times each coefficient: the pair's sum at the scale of four rows.
+  const int32_t ur = 4 * k->uFromR, ug = 4 * k->uFromG, ub = 4 * k->uFromB;
+  const int32_t vr = 4 * k->vFromR, vg = 4 * k->vFromG, vb = 4 * k->vFromB;
   for (int x = 0; x < width; ++x) {
-    const uint32_t word = bgra[x];
-    const int32_t r = int32_t((word >> 16) & 0xFF), g = int32_t((word >> 8) & 0xFF),
-                  b = int32_t(word & 0xFF);
+    const uint32_t top = upper[x], bottom = lower[x];
+    const int32_t r = int32_t((top >> 16) & 0xFF) + int32_t((bottom >> 16) & 0xFF);
+    const int32_t g = int32_t((top >> 8) & 0xFF) + int32_t((bottom >> 8) & 0xFF);
+    const int32_t b = int32_t(top & 0xFF) + int32_t(bottom & 0xFF);
     u[x] = ur * r + ug * g + ub * b;
     v[x] = vr * r + vg * g + vb * b;
   }
-}
-
-void VerticalSum(const int32_t* const rows[4], const int32_t weights[4], int count,
-                 int32_t* __restrict out) {
-  const int32_t* __restrict r0 = rows[0];
-  const int32_t* __restrict r1 = rows[1];
-  const int32_t* __restrict r2 = rows[2];
-  const int32_t* __restrict r3 = rows[3];
-  const int32_t w0 = weights[0], w1 = weights[1], w2 = weights[2], w3 = weights[3];
-  for (int x = 0; x < count; ++x) out[x] = w0 * r0[x] + w1 * r1[x] + w2 * r2[x] + w3 * r3[x];
 }
 
 inline uint8_t DecimateOne(const int32_t* in, int at, int32_t w0, int32_t w1, int32_t w2,
@@ -131,5 +123,5 @@ void Decimate(const int32_t* __restrict in, int width, const int32_t weights[4],
   }
 }
 
-constexpr Yuv420Kernels kKernels = {&Deinterleave, &HorizontalTaps, &ToBgra,  &LumaRow,
-                                    &ChromaPixels, &VerticalSum,    &Decimate};
+constexpr Yuv420Kernels kKernels = {&Deinterleave, &HorizontalTaps, &ToBgra,
+                                    &LumaRow,      &ChromaPairs,    &Decimate};

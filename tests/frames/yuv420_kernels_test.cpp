@@ -90,34 +90,24 @@ void ExpectSameAsPlain(const Yuv420Kernels& fast, const std::string& name) {
       EXPECT_EQ(plainLuma, fastLuma);
     }
 
-    std::vector<int32_t> pu(w), pv(w), fu(w),
-        fv(w);
-    plain.chromaPixels(marks.data(), width, &kFromRgb, pu.data(), pv.data());
-    fast.chromaPixels(marks.data(), width, &kFromRgb, fu.data(), fv.data());
-    EXPECT_EQ(pu, fu);
-    EXPECT_EQ(pv, fv);
-
-    std::vector<std::vector<int32_t>> pixels;
-    const int32_t* pixelRows[4];
-    for (int i = 0; i < 4; ++i) {
-      pixels.push_back(Random<int32_t>(random, size_t(width), -1835000, 1835000));
-      pixelRows[i] = pixels.back().data();
-    }
-    const int32_t triangle[4] = {1, 3, 3, 1};
-    std::vector<int32_t> plainSum(size_t(width) + 2 * kPad), fastSum(size_t(width) + 2 * kPad);
-    plain.verticalSum(pixelRows, triangle, width, plainSum.data() + kPad);
-    fast.verticalSum(pixelRows, triangle, width, fastSum.data() + kPad);
+    std::vector<int32_t> plainSum(w + 2 * kPad), plainV(w), fastSum(w + 2 * kPad), fastV(w);
+    plain.chromaPairs(marks.data(), lower.data(), width, &kFromRgb, plainSum.data() + kPad,
+                      plainV.data());
+    fast.chromaPairs(marks.data(), lower.data(), width, &kFromRgb, fastSum.data() + kPad,
+                     fastV.data());
     EXPECT_EQ(plainSum, fastSum);
+    EXPECT_EQ(plainV, fastV);
 
     for (int i = 0; i < kPad; ++i) {
       plainSum[size_t(i)] = plainSum[kPad];
       plainSum[size_t(width + kPad + i)] = plainSum[size_t(width + kPad - 1)];
     }
+    const int32_t pair[4] = {0, 4, 4, 0};
     const int32_t cosited[4] = {2, 4, 2, 0};
     for (const int step : {1, 2}) {
       const auto keptChroma = Random<uint8_t>(random, size_t(pairs) * size_t(step), 0, 255);
       std::vector<uint8_t> plainOut = keptChroma, fastOut = keptChroma;
-      for (const int32_t* weights : {triangle, cosited}) {
+      for (const int32_t* weights : {pair, cosited}) {
         plain.decimate(plainSum.data() + kPad, width, weights, -1, (128 << 20) + (1 << 19), 20,
                        marks.data(), lower.data(), keptChroma.data(), step, plainOut.data());
         fast.decimate(plainSum.data() + kPad, width, weights, -1, (128 << 20) + (1 << 19), 20,
