@@ -179,7 +179,7 @@ size_t WidestXmpElement(const uint8_t* data, size_t size) {
     for (; at < end; ++at) {
       if (*at != '<') continue;
       const char* close = std::find(at, end, '>');
-      if (close == end) break;
+      if (close == end) return widest;  // cut: nothing after it to count
       const char kind = at + 1 < end ? at[1] : '\0';
       if (kind == '?' || kind == '!') {
         at = close;

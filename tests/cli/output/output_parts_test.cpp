@@ -9,6 +9,7 @@
 #include "output/output_names.h"
 #include "output/pending_output.h"
 #include "output/picture_formats.h"
+#include "output/picture_segments.h"
 
 namespace {
 
@@ -71,6 +72,39 @@ TEST(PendingOutput, TemporaryNamesFitBesideAnyName) {
     EXPECT_EQ(name, c.expected) << c.target;
     EXPECT_LE(name.size(), 255u);
   }
+}
+
+// The widest element of XMP packets, counted in one pass over any bytes:
+// child elements and attributes alike, each packet on its own, and damaged
+// or cut packets counted as far as they go.
+TEST(PictureSegments, TheWidestXmpElementIsCountedInOnePass) {
+  const auto widest = [](const std::string& text) {
+    return vasquil_cli::WidestXmpElement(reinterpret_cast<const uint8_t*>(text.data()),
+                                         text.size());
+  };
+  const std::string open = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF><rdf:Description>";
+  const std::string close = "</rdf:Description></rdf:RDF></x:xmpmeta>";
+  const std::pair<std::string, size_t> cases[] = {
+      {"", 0},
+      {"no packet <a><b/><b/><b/></a>", 0},
+      {open + "<p>1</p><q>2</q><r/>" + close, 3},
+      {"<x:xmpmeta><rdf:Description a='1' b='2' c='3' d='4'/></x:xmpmeta>", 4},
+      {open + "<s><a/><b/></s><t/>" + close, 2},
+      // Two packets: the wider one counts.
+      {open + "<a/>" + close + open + "<a/><b/><c/>" + close, 3},
+      // Cut inside a tag, and a packet that is only its start.
+      {open + "<a/><b/><c", 2},
+      {"<x:xmpmeta", 0},
+      {"<x:xmpmeta<x:xmpmeta<x:xmpmeta", 0},
+      // Closings with nothing open.
+      {"<x:xmpmeta></x></y></z><a/>", 0},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(widest(text), expected) << text;
+  }
+  std::string wide = open;
+  for (int i = 0; i < 60000; ++i) wide += "<p/>";
+  EXPECT_EQ(widest(wide + close), 60000u);
 }
 
 }  // namespace
