@@ -36,7 +36,10 @@ uint32_t Little24(const uint8_t* at) {
 // before it.
 bool JpegSize(int file, int* width, int* height) {
   uint8_t head[9];
-  for (uint64_t at = 2;;) {
+  // A real JPEG has a few dozen segments before its frame header; a file
+  // of fill bytes or empty segments is left to Exiv2.
+  constexpr int kMostSteps = 1 << 14;
+  for (uint64_t at = 2, step = 0; step < kMostSteps; ++step) {
     if (!ReadAt(file, at, head, 4) || head[0] != 0xff) return false;
     const uint8_t marker = head[1];
     if (marker == 0xff) {
@@ -54,6 +57,7 @@ bool JpegSize(int file, int* width, int* height) {
     }
     at += 2 + length;
   }
+  return false;
 }
 
 bool WebpSize(int file, int* width, int* height) {

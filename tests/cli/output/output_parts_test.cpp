@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <initializer_list>
+#include <random>
 #include <string>
 
 #include "output/output_names.h"
 #include "output/pending_output.h"
 #include "output/picture_formats.h"
+#include "output/picture_header.h"
 #include "output/picture_segments.h"
 
 namespace {
@@ -105,6 +108,74 @@ TEST(PictureSegments, TheWidestXmpElementIsCountedInOnePass) {
   std::string wide = open;
   for (int i = 0; i < 60000; ++i) wide += "<p/>";
   EXPECT_EQ(widest(wide + close), 60000u);
+}
+
+std::string Chunk(const std::string& type, const std::string& data) {
+  std::string chunk;
+  for (int shift = 24; shift >= 0; shift -= 8) chunk += char((data.size() >> shift) & 0xff);
+  return chunk + type + data + "\x12\x34\x56\x78";  // the walkers do not check CRCs
+}
+
+std::string Segment(char marker, const std::string& data) {
+  const size_t length = data.size() + 2;
+  return std::string("\xff") + marker + char(length >> 8) + char(length & 0xff) + data;
+}
+
+// The walkers over a picture's bytes, on every cut and on random damage of
+// a PNG and a JPEG laid out as writers lay them out: they stay inside the
+// bytes (the sanitized build checks), and what they write is still walked.
+TEST(PictureSegments, DamagedBytesAreWalkedSafely) {
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) +
+                          Chunk("IHDR", std::string("\0\0\0\x10\0\0\0\x0c\x08\x02\0\0\0", 13)) +
+                          Chunk("pHYs", std::string("\0\0\0\1\0\0\0\1\0", 9)) +
+                          Chunk("iCCP", std::string("\0\0compressed profile", 20)) +
+                          Chunk("IEND", "");
+  const std::string jpeg =
+      std::string("\xff\xd8", 2) + Segment('\xe0', std::string("JFIF\0\1\2\0\0\1\0\1\0\0", 14)) +
+      Segment('\xe1', std::string("Exif\0\0II*\0\x08\0\0\0\0\0", 16)) +
+      Segment('\xc0', std::string("\x08\0\x0c\0\x10\x03\x01\x11\0\x02\x11\x01\x03\x11\x01", 15)) +
+      Segment('\xda', std::string("\x03\x01\0\x02\x11\x03\x11\0\x3f\0", 10)) + "data\xff\xd9";
+  const std::string path = "/tmp/vasquil-walkers-" + std::to_string(getpid());
+  std::mt19937 random(7);
+  for (const std::string& whole : {png, jpeg}) {
+    for (size_t round = 0; round < 3000; ++round) {
+      std::string bytes = whole;
+      if (round < bytes.size()) {
+        bytes.resize(round);  // every cut
+      } else {
+        for (int flips = 1 + int(random() % 4); flips > 0; --flips) {
+          bytes[random() % bytes.size()] = char(random());
+        }
+      }
+      const vasquil_cli::Bytes view(bytes.begin(), bytes.end());
+      vasquil_cli::Bytes target(whole.begin(), whole.end());
+      vasquil_cli::CarryJpegHeadSegments(view, &target);
+      vasquil_cli::CarryPngChunk(view, "pHYs", &target);
+      vasquil_cli::Bytes named = view;
+      if (vasquil_cli::NamePngIccProfile("ICC Profile", &named)) {
+        EXPECT_TRUE(vasquil_cli::ValidPngKeyword(vasquil_cli::PngIccName(named)));
+      }
+      vasquil_cli::HasJpegHeadSegments(view);
+      vasquil_cli::WidestXmpElement(view.data(), view.size());
+      std::FILE* file = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(file, nullptr);
+      std::fwrite(bytes.data(), 1, bytes.size(), file);
+      std::fclose(file);
+      int width = 0, height = 0;
+      if (vasquil_cli::HeaderPictureSize(path, &width, &height)) {
+        EXPECT_GT(width, 0);
+        EXPECT_GT(height, 0);
+      }
+    }
+    int width = 0, height = 0;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(whole.data(), 1, whole.size(), file);
+    std::fclose(file);
+    EXPECT_TRUE(vasquil_cli::HeaderPictureSize(path, &width, &height));
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 12);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace
