@@ -345,8 +345,8 @@ void ConvertEveryPixel(bool every) {
   convertEveryPixel = every;
 }
 
-bool KeptPixelWriter::FillCounting(const AVFrame* decoded, const uint8_t* cleaned,
-                                   ptrdiff_t stride, bool opaque, AVFrame* out, int64_t* blended) {
+bool KeptPixelWriter::FillCounting(const AVFrame* decoded, const uint8_t* cleaned, ptrdiff_t stride,
+                                   bool opaque, AVFrame* out, int64_t* blended) {
   if (!convertEveryPixel.load(std::memory_order_relaxed) && decoded->format == out->format &&
       Yuv420Conversion::Takes(out)) {
     const auto [first, last] = BlendedRows(cleaned, stride, out->width, out->height);
@@ -355,8 +355,8 @@ bool KeptPixelWriter::FillCounting(const AVFrame* decoded, const uint8_t* cleane
   }
   *blended = 0;
   for (int row = 0; row < out->height; ++row) {
-    *blended += CountBlended(reinterpret_cast<const uint32_t*>(cleaned + row * stride),
-                             size_t(out->width));
+    *blended +=
+        CountBlended(reinterpret_cast<const uint32_t*>(cleaned + row * stride), size_t(out->width));
   }
   return Fill(decoded, cleaned, stride, *blended, opaque, out);
 }

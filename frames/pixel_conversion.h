@@ -1,6 +1,7 @@
 // Decoded frames to the module's 32-bit rows and back, in the colour matrix,
-// range and chroma siting each side's frames are tagged with: YUV of the
-// usual layouts through zimg, the rest through libswscale.
+// range and chroma siting each side's frames are tagged with: 8-bit 4:2:0
+// of the common matrices and sitings through our own kernels, the other YUV
+// of the usual layouts through zimg, the rest through libswscale.
 #pragma once
 
 #include <cstddef>

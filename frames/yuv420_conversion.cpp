@@ -146,7 +146,9 @@ void Yuv420Conversion::ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t str
   samples_.resize(2 * sampleRow);
   full_.resize(2 * 4 * fullRow);
   uint8_t* samples[2] = {samples_.data() + kPad, samples_.data() + sampleRow + kPad};
-  const auto ring = [&](int c, int slot) { return full_.data() + (size_t(c) * 4 + slot) * fullRow; };
+  const auto ring = [&](int c, int slot) {
+    return full_.data() + (size_t(c) * 4 + slot) * fullRow;
+  };
   int ringOf[4] = {-1, -1, -1, -1};
   for (int y = 0; y < height; ++y) {
     // Luma row y lies a quarter of a chroma row from the rows either side.

@@ -50,9 +50,9 @@ struct Yuv420Kernels {
   // by 2 each side) under weights, (sum + bias) >> shift, or `kept`'s where
   // all four pixels of the sample are kept by `upper` and `lower` marks;
   // `kept` and `out` step `step` bytes a sample. `width` is the luma row's.
-  void (*decimate)(const int32_t* in, int width, const int32_t weights[4], int offset,
-                   int32_t bias, int shift, const uint32_t* upper, const uint32_t* lower,
-                   const uint8_t* kept, int step, uint8_t* out);
+  void (*decimate)(const int32_t* in, int width, const int32_t weights[4], int offset, int32_t bias,
+                   int shift, const uint32_t* upper, const uint32_t* lower, const uint8_t* kept,
+                   int step, uint8_t* out);
 };
 
 // The reference kernels, written for no particular instruction set.

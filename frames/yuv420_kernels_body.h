@@ -91,9 +91,8 @@ void ChromaPairs(const uint32_t* __restrict upper, const uint32_t* __restrict lo
 
 inline uint8_t DecimateOne(const int32_t* in, int at, int32_t w0, int32_t w1, int32_t w2,
                            int32_t w3, int32_t bias, int shift, uint32_t marks, uint8_t kept) {
-  const int32_t value =
-      ClampByte((w0 * in[at] + w1 * in[at + 1] + w2 * in[at + 2] + w3 * in[at + 3] + bias) >>
-                shift);
+  const int32_t value = ClampByte(
+      (w0 * in[at] + w1 * in[at + 1] + w2 * in[at + 2] + w3 * in[at + 3] + bias) >> shift);
   const int32_t keep = -int32_t(marks >> 31);
   return static_cast<uint8_t>((int32_t(kept) & keep) | (value & ~keep));
 }

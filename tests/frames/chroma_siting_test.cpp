@@ -62,8 +62,8 @@ TEST(ChromaSiting, EachPixelTakesTheChromaOfItsOwnPlace) {
       const Frame frame = Ramp(format, siting);
       std::vector<uint32_t> rows(size_t(kWidth) * kHeight);
       vasquil_frames::PixelConverter converter;
-      ASSERT_TRUE(converter.ToBgra(frame.get(), reinterpret_cast<uint8_t*>(rows.data()),
-                                   kWidth * 4));
+      ASSERT_TRUE(
+          converter.ToBgra(frame.get(), reinterpret_cast<uint8_t*>(rows.data()), kWidth * 4));
       for (int y = 0; y < kHeight; ++y) {
         for (int x = 4; x < kWidth - 4; ++x) {
           // Full-range BT.601: blue is luma plus 1.772 times the chroma.

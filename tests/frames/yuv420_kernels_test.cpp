@@ -1,14 +1,14 @@
 // Each instruction set's 4:2:0 kernels give the plain kernels' bits on
 // random rows of every width up to a few vectors and beyond, odd ones too;
 // a set the processor lacks is skipped and says so.
+#include "frames/yuv420_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "frames/yuv420_kernels.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ using vasquil_frames::Yuv420Kernels;
 constexpr int kPad = 2;
 // BT.709 limited, as the conversion computes it.
 constexpr ToRgbCoefficients kToRgb = {16, 305222, 29423, 3500, 8747, 34670};
-constexpr FromRgbCoefficients kFromRgb = {11966, 40254, 4063, (16 << 16) + (1 << 15),
-                                          -1652, -5544, 7196, 7196, -6536, -660};
+constexpr FromRgbCoefficients kFromRgb = {
+    11966, 40254, 4063, (16 << 16) + (1 << 15), -1652, -5544, 7196, 7196, -6536, -660};
 const int kWidths[] = {1, 2, 3, 7, 16, 31, 32, 33, 63, 64, 65, 100, 257, 1921};
 
 template <typename T>
@@ -83,10 +83,9 @@ void ExpectSameAsPlain(const Yuv420Kernels& fast, const std::string& name) {
     const auto kept = Random<uint8_t>(random, size_t(width), 0, 255);
     for (const uint32_t keptBit : {0x80000000u, 0u}) {
       std::vector<uint8_t> plainLuma(w), fastLuma(w);
-      EXPECT_EQ(plain.lumaRow(marks.data(), width, &kFromRgb, keptBit, kept.data(),
-                              plainLuma.data()),
-                fast.lumaRow(marks.data(), width, &kFromRgb, keptBit, kept.data(),
-                             fastLuma.data()));
+      EXPECT_EQ(
+          plain.lumaRow(marks.data(), width, &kFromRgb, keptBit, kept.data(), plainLuma.data()),
+          fast.lumaRow(marks.data(), width, &kFromRgb, keptBit, kept.data(), fastLuma.data()));
       EXPECT_EQ(plainLuma, fastLuma);
     }
 
