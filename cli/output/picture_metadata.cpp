@@ -158,6 +158,9 @@ struct SourceMetadata {
   std::vector<std::string> kinds;  // those it has, in words
   bool hasExif = false;
   bool hasIcc = false;
+  // Why Exiv2 read the EXIF as none, when it did: the picture is still
+  // cleaned, and the output says it goes without it.
+  std::string unreadExif;
 };
 
 // The line for a block of metadata that Exiv2 read as none, from what it
@@ -214,8 +217,15 @@ Result<SourceMetadata> ReadSourceMetadata(const std::string& source,
   Exiv2::Image& from = *metadata.image;
   if (const std::string unread = UnreadBlock(said, from); !unread.empty()) {
     const size_t bar = unread.find('|');
-    return Failed(name + ": cannot copy the " + unread.substr(0, bar) + what +
-                  Printable(unread.substr(bar + 1)) + ")");
+    const std::string kind = unread.substr(0, bar), why = Printable(unread.substr(bar + 1));
+    // EXIF that cannot be read is damage in the metadata alone, which says
+    // nothing of the pixels; XMP and IPTC that cannot be read refuse the
+    // picture, as a copy would have to leave them out.
+    if (kind != "EXIF") return Failed(name + ": cannot copy the " + kind + what + why + ")");
+    std::string reason = why;
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    metadata.unreadExif =
+        "the EXIF of " + Printable(source) + " cannot be read (" + reason + "); left out";
   }
   Exiv2::ExifData& exif = metadata.exif = from.exifData();
   for (auto tag = exif.begin(); tag != exif.end();) {
@@ -327,23 +337,27 @@ Result<std::string> CopyPictureMetadata(const std::string& source,
   const bool keepsResolution =
       CarryPngChunk(from->bytes, "pHYs", &resolution) && resolution != bytes;
   if (keepsResolution) bytes.swap(resolution);
+  // A JPEG's EXIF segment carried whole goes with the picture even where
+  // Exiv2 cannot read it.
+  std::string notice = segmentsAsBytes ? std::string() : from->unreadExif;
   if (from->kinds.empty() && !segmentsAsBytes) {
-    if (!keepsResolution) return std::string();
-    reason = WriteWholeFile(written, bytes);
-    if (!reason.empty()) return Failed(name + ": cannot write (" + reason + ")");
-    return std::string();
+    if (keepsResolution) {
+      reason = WriteWholeFile(written, bytes);
+      if (!reason.empty()) return Failed(name + ": cannot write (" + reason + ")");
+    }
+    return notice.empty() ? std::string() : name + ": " + notice;
   }
   // Exiv2 writes an ICC profile into the formats that hold one, though its
   // table of what each format holds does not list it.
   const PictureFormat* format = PictureFormatOf(target);
   const bool holdsIcc = format != nullptr && format->holdsIcc;
-  std::string notice;
   // A MakerNote Exiv2 does not know is moved as one block, and the offsets
   // in it (a preview's, most often) would point at the wrong bytes.
   const auto makerNote = from->exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote"));
   if (!segmentsAsBytes && makerNote != from->exif.end()) {
     from->exif.erase(makerNote);
-    notice = "the MakerNote cannot be moved whole into it; left out";
+    const std::string makerNoteLost = "the MakerNote cannot be moved whole into it; left out";
+    notice = notice.empty() ? makerNoteLost : notice + "; " + makerNoteLost;
   }
   try {
     const std::string lost = SetInBytes(*from, holdsIcc, segmentsAsBytes, &bytes);

@@ -142,9 +142,12 @@ TEST(ProgramMetadata, MetadataThatCannotBeCopiedEndsTheRun) {
   }
 }
 
-// Damage that only the metadata has is named as such: a block Exiv2 reads
-// as none refuses the picture by name, in every format, and EXIF that
-// ffmpeg's reader rejects but Exiv2 reads is copied with a cleaned picture.
+// Damage that only the metadata has is named as such: an XMP or IPTC block
+// Exiv2 reads as none refuses the picture by name, in every format; EXIF
+// that ffmpeg's reader rejects but Exiv2 reads is copied with a cleaned
+// picture, and EXIF neither reads leaves the picture cleaned, its EXIF
+// segment carried whole into a JPEG and left out of another format with a
+// line.
 TEST(ProgramMetadata, DamagedMetadataIsNamed) {
   const std::string folder = FreshFolder("metadata-named");
   struct Case {
@@ -153,7 +156,11 @@ TEST(ProgramMetadata, DamagedMetadataIsNamed) {
     std::string find;
     size_t offset;  // from where `find` starts
     std::string put;
-    std::string says;  // empty: cleaned, with the Model kept
+    std::string says;  // the refusal; empty: cleaned, with the Model kept
+    // Where the EXIF cannot be read: the output, and the line it gets
+    // (empty: its EXIF segment is carried whole).
+    const char* output;
+    std::string unread;
   };
   // Exif's IFD0 entry count, XResolution's count; IPTC's record length.
   const std::string ifd0Count = std::string("Exif\0\0II*\0\x08\0\0\0", 14);
@@ -164,23 +171,42 @@ TEST(ProgramMetadata, DamagedMetadataIsNamed) {
        "\x1c\x02\x5a",
        3,
        "\x7f\xff",
-       "cannot copy the IPTC of "},
+       "cannot copy the IPTC of ",
+       "out.jpg",
+       ""},
       {"bad-iptc.tif",
        {"-IPTC:City=Porto"},
        "\x1c\x02\x5a",
        3,
        "\x7f\xff",
-       "cannot copy the IPTC of "},
-      {"bad-xmp.tif", {"-XMP-dc:Title=Harbour"}, "<x:xmpmeta", 1, "!!", "cannot copy the XMP of "},
-      {"bad-xmp.webp", {"-XMP-dc:Title=Harbour"}, "<x:xmpmeta", 1, "!!", "cannot copy the XMP of "},
-      {"exif-entries.jpg", {}, ifd0Count, 14, "\xff\x7f", "cannot copy the EXIF of "},
+       "cannot copy the IPTC of ",
+       "out.jpg",
+       ""},
+      {"bad-xmp.tif",
+       {"-XMP-dc:Title=Harbour"},
+       "<x:xmpmeta",
+       1,
+       "!!",
+       "cannot copy the XMP of ",
+       "out.jpg",
+       ""},
+      {"bad-xmp.webp",
+       {"-XMP-dc:Title=Harbour"},
+       "<x:xmpmeta",
+       1,
+       "!!",
+       "cannot copy the XMP of ",
+       "out.jpg",
+       ""},
+      {"exif-entries.jpg", {}, ifd0Count, 14, "\xff\x7f", "", "out.jpg", "-"},
+      {"exif-entries.jpg", {}, ifd0Count, 14, "\xff\x7f", "", "out.png", "the EXIF of "},
       // A rational with no value: ffmpeg gives up on the EXIF, Exiv2 reads it.
-      {"exif-rational.jpg", {}, xResolution, 4, std::string("\0\0\0\0", 4), ""},
+      {"exif-rational.jpg", {}, xResolution, 4, std::string("\0\0\0\0", 4), "", "out.jpg", ""},
   };
-  const std::string out = folder + "/out.jpg";
   int seed = 10;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + " -> " + c.output);
+    const std::string out = folder + "/" + c.output;
     const std::string in = folder + "/" + c.name;
     WritePictureFile(in, NoisyTestPicture(24, 16, false, ++seed),
                      in.back() == 'g' && in[in.size() - 2] == 'p' ? "yuvj444p" : "rgb24");
@@ -197,6 +223,22 @@ TEST(ProgramMetadata, DamagedMetadataIsNamed) {
     WriteBytes(in, bytes);
     WriteBytes(out, "an earlier output");
     const auto run = RunVasquil({in, out, "-y"});
+    if (c.unread == "-") {
+      EXPECT_EQ(run.status, 0) << run.errors;
+      EXPECT_EQ(run.errors, "");
+      EXPECT_NE(ReadBytes(out).find(ifd0Count + c.put), std::string::npos)
+          << "the EXIF segment is carried as it was";
+      continue;
+    }
+    if (!c.unread.empty()) {
+      EXPECT_EQ(run.status, 0) << run.errors;
+      const std::string line = "vasquil: " + out + ": " + c.unread + in + " cannot be read (";
+      EXPECT_EQ(run.errors.rfind(line, 0), 0u) << run.errors;
+      EXPECT_EQ(run.errors.substr(run.errors.size() - 11), "; left out\n") << run.errors;
+      EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+      EXPECT_EQ(ReadBytes(out).find("Pocket X"), std::string::npos) << "no EXIF is made up";
+      continue;
+    }
     if (c.says.empty()) {
       EXPECT_EQ(run.status, 0) << run.errors;
       EXPECT_EQ(run.errors, "");
