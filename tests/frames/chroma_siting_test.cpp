@@ -11,6 +11,7 @@
 
 #include "frames/av_frame.h"
 #include "frames/pixel_conversion.h"
+#include "frames_under_test.h"
 
 namespace {
 
@@ -23,14 +24,9 @@ double ChromaAt(double j) {
 }
 
 Frame Ramp(AVPixelFormat format, AVChromaLocation siting) {
-  Frame frame(av_frame_alloc());
-  frame->format = format;
-  frame->width = kWidth;
-  frame->height = kHeight;
-  frame->colorspace = AVCOL_SPC_BT470BG;
-  frame->color_range = AVCOL_RANGE_JPEG;
-  frame->chroma_location = siting;
-  EXPECT_EQ(av_frame_get_buffer(frame.get(), 0), 0);
+  Frame frame =
+      vasquil_test::NewFrame(format, kWidth, kHeight, AVCOL_SPC_BT470BG, AVCOL_RANGE_JPEG, siting);
+  EXPECT_TRUE(frame);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) frame->data[0][y * frame->linesize[0] + x] = 128;
   }
@@ -74,14 +70,9 @@ TEST(ChromaSiting, EachPixelTakesTheChromaOfItsOwnPlace) {
       }
 
       // The way back: each chroma sample from the pixels around its place.
-      Frame back(av_frame_alloc());
-      back->format = format;
-      back->width = kWidth;
-      back->height = kHeight;
-      back->colorspace = AVCOL_SPC_BT470BG;
-      back->color_range = AVCOL_RANGE_JPEG;
-      back->chroma_location = siting;
-      ASSERT_EQ(av_frame_get_buffer(back.get(), 0), 0);
+      Frame back = vasquil_test::NewFrame(format, kWidth, kHeight, AVCOL_SPC_BT470BG,
+                                          AVCOL_RANGE_JPEG, siting);
+      ASSERT_TRUE(back);
       ASSERT_TRUE(converter.FromBgra(reinterpret_cast<const uint8_t*>(rows.data()), kWidth * 4,
                                      back.get()));
       const int step = format == AV_PIX_FMT_NV12 ? 2 : 1;

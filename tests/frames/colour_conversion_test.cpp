@@ -16,27 +16,14 @@ extern "C" {
 #include "frames/av_frame.h"
 #include "frames/kept_pixels.h"
 #include "frames/pixel_conversion.h"
+#include "frames_under_test.h"
 #include "support/synthetic_frames.h"
 
 namespace {
 
 using vasquil_frames::Frame;
 
-Frame NewFrame(AVPixelFormat format, int width, int height, AVColorSpace matrix,
-               AVColorRange range) {
-  Frame frame(av_frame_alloc());
-  frame->format = format;
-  frame->width = width;
-  frame->height = height;
-  frame->colorspace = matrix;
-  frame->color_range = range;
-  EXPECT_EQ(av_frame_get_buffer(frame.get(), 0), 0);
-  // av_write_image_line2 adds its bits to those there.
-  for (int plane = 0; plane < 4 && frame->buf[plane] != nullptr; ++plane) {
-    std::fill_n(frame->buf[plane]->data, frame->buf[plane]->size, uint8_t{0});
-  }
-  return frame;
-}
+using vasquil_test::NewFrame;
 
 const AVPixFmtDescriptor* Descriptor(const AVFrame* frame) {
   return av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));

@@ -1,10 +1,10 @@
 // The host's bottom-up frames as top-first rows, and what their top bytes say.
+#include "frames/frame_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "frames/frame_layout.h"
 
 namespace {
 

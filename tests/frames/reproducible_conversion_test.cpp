@@ -15,6 +15,7 @@ extern "C" {
 
 #include "frames/av_frame.h"
 #include "frames/pixel_conversion.h"
+#include "frames_under_test.h"
 
 namespace {
 
@@ -39,14 +40,7 @@ struct Case {
 };
 
 Frame NewFrame(AVPixelFormat format) {
-  Frame frame(av_frame_alloc());
-  frame->format = format;
-  frame->width = kWidth;
-  frame->height = kHeight;
-  frame->colorspace = AVCOL_SPC_BT709;
-  frame->color_range = AVCOL_RANGE_MPEG;
-  if (av_frame_get_buffer(frame.get(), 0) < 0) frame.reset();
-  return frame;
+  return vasquil_test::NewFrame(format, kWidth, kHeight, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG);
 }
 
 // Every sample of a plane, row by row: the hash of what the frame shows.
