@@ -85,6 +85,12 @@ std::optional<Failure> JoinedOutput::Write(AVPacket* packet, AVRational timeBase
   packet->stream_index = stream;
   av_packet_rescale_ts(packet, timeBase, format_->streams[stream]->time_base);
   packet->pos = -1;
+  // The source's own streams are copied as a run copies them, their
+  // decoding times mended; the parts' video has its times from the join.
+  if (stream != 0) {
+    lastDts_.resize(format_->nb_streams, AV_NOPTS_VALUE);
+    MendDecodingTime(format_, packet, &lastDts_[size_t(stream)]);
+  }
   const int result = av_interleaved_write_frame(format_, packet);
   if (result < 0) return Fail("cannot write", result);
   return std::nullopt;

@@ -53,6 +53,7 @@ class JoinedOutput {
   SubtitleConversions subtitleConversions_;
   std::vector<std::string> notices_;
   int64_t lastVideoDts_ = AV_NOPTS_VALUE;  // in the output's video time base
+  std::vector<int64_t> lastDts_;           // each copied stream's, in its output time base
 };
 
 }  // namespace vasquil_cli

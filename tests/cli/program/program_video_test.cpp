@@ -366,6 +366,18 @@ TEST(ProgramVideo, ARepeatedTimeIsCopiedAsFfmpegCopiesIt) {
     }
     EXPECT_EQ(PacketSum(in, "0:a"), PacketSum(folder + "/" + out, "0:a"));
   }
+  // A join copies the sound from the same file, and mends it the same way.
+  std::vector<std::string> join = {"--join"};
+  for (const char* part : {"1/2", "2/2"}) {
+    join.push_back(folder + "/part" + part[0] + ".mp4");
+    const auto run = RunVasquil({in, join.back(), "--part", part});
+    ASSERT_EQ(run.status, 0) << run.errors;
+  }
+  join.insert(join.end(), {"--from", in, folder + "/joined.mp4"});
+  const auto joined = RunVasquil(join);
+  ASSERT_EQ(joined.status, 0) << joined.errors;
+  EXPECT_EQ(times(folder + "/joined.mp4"), times(folder + "/copied.mp4"));
+  EXPECT_EQ(PacketSum(in, "0:a"), PacketSum(folder + "/joined.mp4", "0:a"));
 }
 
 TEST(ProgramVideo, WriteFaultsLeaveTheEarlierOutput) {
