@@ -2,6 +2,7 @@
 
 #include "common/library_log.h"
 #include "common/printable_text.h"
+#include "output/muxed_file.h"
 #include "output/output_names.h"
 #include "output/stream_copy.h"
 
@@ -64,19 +65,9 @@ Result<std::unique_ptr<JoinedOutput>> JoinedOutput::Open(const std::string& targ
   output->streamMap_[source.videoIndex] = -1;
   if (!CopyFileTags(from, format)) return OutOfMemory(output->name_);
 
-  AVDictionary* ioOptions = nullptr;
-  av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
-  int result =
-      avio_open2(&format->pb, ("file:" + temporary).c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
-  av_dict_free(&ioOptions);
-  if (result < 0) return output->Fail("cannot write", result);
-  result = avformat_write_header(format, nullptr);
-  if (result < 0) {
-    // The muxer's words name the codec it refuses; say which stream that is.
-    std::string refused = RefusedStreamText(from, source.videoIndex, output->streamMap_,
-                                            LastWritingError(), output->name_, container);
-    if (!refused.empty()) return Failed(std::move(refused));
-    return output->Fail("cannot start the " + container + " file", result);
+  if (auto failure = StartMuxedFile(format, temporary, from, source.videoIndex, output->streamMap_,
+                                    output->name_, container)) {
+    return *std::move(failure);
   }
   return output;
 }
@@ -127,11 +118,7 @@ std::optional<Failure> JoinedOutput::WriteOther(AVPacket* packet) {
 }
 
 std::optional<Failure> JoinedOutput::Finish() {
-  int result = av_write_trailer(format_);
-  if (result < 0) return Fail("cannot write", result);
-  result = avio_closep(&format_->pb);
-  if (result < 0) return Fail("cannot write", result);
-  return std::nullopt;
+  return FinishMuxedFile(format_, name_);
 }
 
 }  // namespace vasquil_cli

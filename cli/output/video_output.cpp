@@ -7,6 +7,7 @@
 #include "common/printable_text.h"
 #include "frames/pixel_conversion.h"
 #include "frames/pixel_formats.h"
+#include "output/muxed_file.h"
 #include "output/output_names.h"
 #include "output/stream_copy.h"
 #include "output/written_part.h"
@@ -191,19 +192,8 @@ std::optional<Failure> VideoOutput::AddOtherStreams(const InputView& input) {
 
 std::optional<Failure> VideoOutput::StartFile(const std::string& temporary,
                                               const InputView& input) {
-  AVDictionary* ioOptions = nullptr;
-  if (av_dict_set(&ioOptions, "protocol_whitelist", "file", 0) < 0) return OutOfMemory(name_);
-  int result =
-      avio_open2(&format_->pb, ("file:" + temporary).c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
-  av_dict_free(&ioOptions);
-  if (result < 0) return Fail("cannot write", result);
-  result = avformat_write_header(format_, nullptr);
-  if (result >= 0) return std::nullopt;
-  // The muxer's words name the codec it refuses; say which stream that is.
-  std::string refused = RefusedStreamText(input.format, input.videoIndex, streamMap_,
-                                          LastWritingError(), name_, container_);
-  if (!refused.empty()) return Failed(std::move(refused));
-  return Fail("cannot start the " + container_ + " file", result);
+  return StartMuxedFile(format_, temporary, input.format, input.videoIndex, streamMap_, name_,
+                        container_);
 }
 
 vasquil_frames::Frame VideoOutput::NewFrame() const {
@@ -327,11 +317,7 @@ std::optional<Failure> VideoOutput::Finish(const std::vector<Packet>& tail) {
     lastPts_ = AV_NOPTS_VALUE;
     if (auto failure = WriteWaiting()) return failure;
   }
-  int result = av_write_trailer(format_);
-  if (result < 0) return Fail("cannot write", result);
-  result = avio_closep(&format_->pb);
-  if (result < 0) return Fail("cannot write", result);
-  return std::nullopt;
+  return FinishMuxedFile(format_, name_);
 }
 
 }  // namespace vasquil_cli
