@@ -46,6 +46,11 @@ class KeptPixelWriter {
   // allows it.
   bool FillCounting(const AVFrame* decoded, const uint8_t* cleaned, ptrdiff_t stride, bool opaque,
                     AVFrame* out, int64_t* blended);
+  // The blends written straight into `frame`, which holds the input's own
+  // samples, where its format allows it (8-bit 4:2:0): only the samples of
+  // blended pixels are written, and the blended pixels counted into
+  // `blended`. False, nothing written, where the format does not allow it.
+  bool BlendInPlace(const uint8_t* cleaned, ptrdiff_t stride, AVFrame* frame, int64_t* blended);
 
  private:
   PixelConverter fromModule_;

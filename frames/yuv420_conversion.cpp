@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frames/pixel_conversion.h"
+#include "frames/yuv420_from_bgra_kernels.h"
 #include "frames/yuv420_kernels.h"
 
 namespace vasquil_frames {
@@ -96,11 +97,9 @@ void PadEdges(uint8_t* row, int count) {
   }
 }
 
-void PadEdges(int32_t* row, int count) {
-  for (int i = 1; i <= kPad; ++i) {
-    row[-i] = row[0];
-    row[count - 1 + i] = row[count - 1];
-  }
+// Whether two frames are one: the way back merging in place.
+bool SamePlanes(const AVFrame* a, const AVFrame* b) {
+  return a == b || (a->data[0] == b->data[0] && a->data[1] == b->data[1]);
 }
 
 }  // namespace
@@ -184,7 +183,7 @@ void Yuv420Conversion::ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t str
 
 int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleaned, ptrdiff_t stride,
                                       int first, int last, AVFrame* out) {
-  const Yuv420Kernels& kernels = ChosenYuv420Kernels();
+  const Yuv420FromBgraKernels& kernels = ChosenYuv420FromBgraKernels();
   const int width = out->width, height = out->height;
   const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
   const FromRgbCoefficients k = FromRgbOf(out);
@@ -210,7 +209,8 @@ int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleane
       }
     }
   };
-  if (merge) {
+  // Merged in place, the rows outside the span already hold the kept samples.
+  if (merge && !SamePlanes(kept, out)) {
     copyLuma(0, 2 * top);
     copyLuma(std::min(2 * bottom, height), height);
     copyChroma(0, top);
@@ -218,20 +218,10 @@ int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleane
   }
   if (top == bottom) return 0;
   const uint32_t keptBit = merge ? 0x80000000u : 0;
-  if (!merge) noMarks_.assign(size_t(width), 0);
-
   const auto row = [&](int y) {
     return reinterpret_cast<const uint32_t*>(cleaned + ptrdiff_t(y) * stride);
   };
-  const size_t sumRow = size_t(width) + 2 * kPad;
-  sums_.resize(2 * sumRow);
   const bool left = LeftSited(out);
-  static constexpr int32_t kPair[4] = {0, 4, 4, 0};
-  static constexpr int32_t kCosited[4] = {2, 4, 2, 0};
-  const int32_t* across = left ? kCosited : kPair;
-  constexpr int kShift = 20;
-  constexpr int32_t kBias = (128 << kShift) + (1 << (kShift - 1));
-
   int64_t blended = 0;
   for (int j = top; j < bottom; ++j) {
     for (int y = 2 * j; y < std::min(2 * j + 2, height); ++y) {
@@ -241,16 +231,11 @@ int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleane
     }
     // The chroma sample lies between its two rows and takes their mean (a
     // wider filter blurs the blends' colour more than it saves of aliasing).
-    const uint32_t* above = row(2 * j);
-    const uint32_t* below = row(std::min(2 * j + 1, height - 1));
-    int32_t* sum[2] = {sums_.data() + kPad, sums_.data() + sumRow + kPad};
-    kernels.chromaPairs(above, below, width, &k, sum[0], sum[1]);
-    for (int c = 0; c < 2; ++c) {
-      PadEdges(sum[c], width);
-      kernels.decimate(sum[c], width, across, -1, kBias, kShift, merge ? above : noMarks_.data(),
-                       merge ? below : noMarks_.data(), from.base[c] + ptrdiff_t(j) * from.stride,
-                       from.step, const_cast<uint8_t*>(to.base[c]) + ptrdiff_t(j) * to.stride);
-    }
+    kernels.chromaRow(row(2 * j), row(std::min(2 * j + 1, height - 1)), width, &k, left, keptBit,
+                      from.base[0] + ptrdiff_t(j) * from.stride,
+                      from.base[1] + ptrdiff_t(j) * from.stride, from.step,
+                      const_cast<uint8_t*>(to.base[0]) + ptrdiff_t(j) * to.stride,
+                      const_cast<uint8_t*>(to.base[1]) + ptrdiff_t(j) * to.stride);
   }
   return blended;
 }

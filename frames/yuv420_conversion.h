@@ -31,14 +31,14 @@ class Yuv420Conversion {
   // converted, the rest copied. Returns the pixels blended in those rows.
   // Without `kept`, every pixel of those rows is converted (and those
   // around them that share their chroma samples), the others left alone.
+  // `kept` may be `out` itself, holding the input's samples: then only the
+  // blends are written into it.
   int64_t WriteBlends(const AVFrame* kept, const uint8_t* cleaned, ptrdiff_t stride, int first,
                       int last, AVFrame* out);
 
  private:
   std::vector<uint8_t> samples_;
   std::vector<int16_t> full_;
-  std::vector<int32_t> sums_;
-  std::vector<uint32_t> noMarks_;
 };
 
 }  // namespace vasquil_frames

@@ -1,8 +1,8 @@
-// Row kernels of 8-bit 4:2:0 YUV to the module's 32-bit rows and back, in
-// integer fixed point so that every instruction set gives the same bits: the
-// plain kernels are the reference, and the SSE2 and AVX2 ones (x86/) are the
-// same bodies compiled for those instruction sets. A table of them is chosen
-// once for the processor; the conversion calls through it.
+// Row kernels of 8-bit 4:2:0 YUV to the module's 32-bit rows (the way back's
+// are yuv420_from_bgra_kernels.h's), in integer fixed point so that every instruction set gives the
+// same bits: the plain kernels are the reference, and the SSE2 and AVX2 ones (x86/) are the same
+// bodies compiled for those instruction sets. A table of them is chosen once for the processor; the
+// conversion calls through it.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,9 @@ struct ToRgbCoefficients {
   int32_t redFromV, greenFromU, greenFromV, blueFromU;
 };
 
-// RGB to YUV: luma at 2^16 with its offset and rounding in `lumaBias`;
-// blue- and red-difference chroma at 2^14, offset added after filtering.
+// RGB to YUV, for the way back (yuv420_from_bgra_kernels.h): luma at 2^16
+// with its offset and rounding in `lumaBias`; blue- and red-difference
+// chroma at 2^14, offset added after filtering.
 struct FromRgbCoefficients {
   int32_t lumaFromR, lumaFromG, lumaFromB, lumaBias;
   int32_t uFromR, uFromG, uFromB;
@@ -37,22 +38,6 @@ struct Yuv420Kernels {
   // down by `weights` (at 64), into blue, green, red, 0xFF words.
   void (*toBgra)(const uint8_t* luma, const int16_t* const u[4], const int16_t* const v[4],
                  const int16_t weights[4], int width, const ToRgbCoefficients* k, uint32_t* out);
-  // The way back, one row: luma of each pixel, or `kept`'s sample where the
-  // pixel's top byte says it was kept and `keptBit` is its top bit (0 to
-  // convert every pixel); returns the blended pixels counted.
-  int (*lumaRow)(const uint32_t* bgra, int width, const FromRgbCoefficients* k, uint32_t keptBit,
-                 const uint8_t* kept, uint8_t* out);
-  // Chroma of each pixel pair of two rows, one above the other: the sum
-  // of their chroma, unrounded, at 2^16, no offset.
-  void (*chromaPairs)(const uint32_t* upper, const uint32_t* lower, int width,
-                      const FromRgbCoefficients* k, int32_t* u, int32_t* v);
-  // Chroma samples of one row: sample j from in[2j + offset + i] (in padded
-  // by 2 each side) under weights, (sum + bias) >> shift, or `kept`'s where
-  // all four pixels of the sample are kept by `upper` and `lower` marks;
-  // `kept` and `out` step `step` bytes a sample. `width` is the luma row's.
-  void (*decimate)(const int32_t* in, int width, const int32_t weights[4], int offset, int32_t bias,
-                   int shift, const uint32_t* upper, const uint32_t* lower, const uint8_t* kept,
-                   int step, uint8_t* out);
 };
 
 // The reference kernels, written for no particular instruction set.

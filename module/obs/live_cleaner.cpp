@@ -24,19 +24,25 @@ bool LiveCleaner::Reserve(const AVFrame* frame) {
   const size_t bytes = size_t(frame->width) * size_t(frame->height) * sizeof(uint32_t);
   Pixels source(static_cast<uint32_t*>(vasquil_frames::ReserveFrameMemory(bytes)), {bytes});
   Pixels working(static_cast<uint32_t*>(vasquil_frames::ReserveFrameMemory(bytes)), {bytes});
+  if (!source || !working) return false;
+  alpha_.reserve(size_t(frame->width) * size_t(frame->height));
+  source_ = std::move(source);
+  working_ = std::move(working);
+  width_ = frame->width;
+  height_ = frame->height;
+  format_ = frame->format;
+  return true;
+}
+
+bool LiveCleaner::ReserveKept(const AVFrame* frame) {
+  if (kept_) return true;
   vasquil_frames::Frame kept(av_frame_alloc());
-  if (!source || !working || !kept) return false;
+  if (!kept) return false;
   kept->format = frame->format;
   kept->width = frame->width;
   kept->height = frame->height;
   if (av_frame_get_buffer(kept.get(), 0) < 0) return false;
-  alpha_.reserve(size_t(frame->width) * size_t(frame->height));
-  source_ = std::move(source);
-  working_ = std::move(working);
   kept_ = std::move(kept);
-  width_ = frame->width;
-  height_ = frame->height;
-  format_ = frame->format;
   return true;
 }
 
@@ -66,6 +72,10 @@ LiveCleaner::Outcome LiveCleaner::Clean(AVFrame* frame, int32_t thousandths, int
   const auto [first, last] = vasquil_frames::BlendedRows(cleaned, stride, width, height);
   if (first == last) return Outcome::kNothingBlended;
 
+  // 4:2:0 takes the blends in place: the kept pixels' samples are there
+  // already, and the writer cannot fail part of the way.
+  if (writer_.BlendInPlace(cleaned, stride, frame, &blended_)) return Outcome::kCleaned;
+  if (!ReserveKept(frame)) return Outcome::kNoMemory;
   if (av_frame_copy(kept_.get(), frame) < 0) return Outcome::kCannotConvert;
   kept_->colorspace = frame->colorspace;
   kept_->color_range = frame->color_range;

@@ -44,6 +44,9 @@ class LiveCleaner {
 
  private:
   bool Reserve(const AVFrame* frame);
+  // The copy of the frame that formats merged through it need, made at the
+  // first such frame of a size.
+  bool ReserveKept(const AVFrame* frame);
 
   struct Release {
     size_t bytes;
@@ -58,8 +61,9 @@ class LiveCleaner {
   Pixels source_;
   Pixels working_;
   std::vector<uint8_t> alpha_;
-  // The frame's samples as they came: the writer takes kept pixels from here
-  // while it writes the blends into the host's frame.
+  // The frame's samples as they came, for formats not merged in place: the
+  // writer takes kept pixels from here while it writes the blends into the
+  // host's frame, and a failed write is undone from here.
   vasquil_frames::Frame kept_;
   vasquil_frames::PixelConverter toRows_;
   vasquil_frames::KeptPixelWriter writer_;

@@ -12,15 +12,12 @@
 
 namespace {
 
-using vasquil_frames::FromRgbCoefficients;
 using vasquil_frames::ToRgbCoefficients;
 using vasquil_frames::Yuv420Kernels;
 
 constexpr int kPad = 2;
 // BT.709 limited, as the conversion computes it.
 constexpr ToRgbCoefficients kToRgb = {16, 305222, 29423, 3500, 8747, 34670};
-constexpr FromRgbCoefficients kFromRgb = {
-    11966, 40254, 4063, (16 << 16) + (1 << 15), -1652, -5544, 7196, 7196, -6536, -660};
 const int kWidths[] = {1, 2, 3, 7, 16, 31, 32, 33, 63, 64, 65, 100, 257, 1921};
 
 template <typename T>
@@ -29,13 +26,6 @@ std::vector<T> Random(std::mt19937& random, size_t count, int low, int high) {
   std::vector<T> values(count);
   for (T& value : values) value = static_cast<T>(pick(random));
   return values;
-}
-
-// Pixels of the module's rows, about a third of them marked blended.
-std::vector<uint32_t> Marked(std::mt19937& random, size_t count) {
-  std::vector<uint32_t> words = Random<uint32_t>(random, count, 0, 0xFFFFFF);
-  for (uint32_t& word : words) word |= random() % 3 == 0 ? 0 : 0xFF000000u;
-  return words;
 }
 
 void ExpectSameAsPlain(const Yuv420Kernels& fast, const std::string& name) {
@@ -77,43 +67,6 @@ void ExpectSameAsPlain(const Yuv420Kernels& fast, const std::string& name) {
     plain.toBgra(luma.data(), uRows, vRows, down, width, &kToRgb, plainBgra.data());
     fast.toBgra(luma.data(), uRows, vRows, down, width, &kToRgb, fastBgra.data());
     EXPECT_EQ(plainBgra, fastBgra);
-
-    const auto marks = Marked(random, size_t(width));
-    const auto lower = Marked(random, size_t(width));
-    const auto kept = Random<uint8_t>(random, size_t(width), 0, 255);
-    for (const uint32_t keptBit : {0x80000000u, 0u}) {
-      std::vector<uint8_t> plainLuma(w), fastLuma(w);
-      EXPECT_EQ(
-          plain.lumaRow(marks.data(), width, &kFromRgb, keptBit, kept.data(), plainLuma.data()),
-          fast.lumaRow(marks.data(), width, &kFromRgb, keptBit, kept.data(), fastLuma.data()));
-      EXPECT_EQ(plainLuma, fastLuma);
-    }
-
-    std::vector<int32_t> plainSum(w + 2 * kPad), plainV(w), fastSum(w + 2 * kPad), fastV(w);
-    plain.chromaPairs(marks.data(), lower.data(), width, &kFromRgb, plainSum.data() + kPad,
-                      plainV.data());
-    fast.chromaPairs(marks.data(), lower.data(), width, &kFromRgb, fastSum.data() + kPad,
-                     fastV.data());
-    EXPECT_EQ(plainSum, fastSum);
-    EXPECT_EQ(plainV, fastV);
-
-    for (int i = 0; i < kPad; ++i) {
-      plainSum[size_t(i)] = plainSum[kPad];
-      plainSum[size_t(width + kPad + i)] = plainSum[size_t(width + kPad - 1)];
-    }
-    const int32_t pair[4] = {0, 4, 4, 0};
-    const int32_t cosited[4] = {2, 4, 2, 0};
-    for (const int step : {1, 2}) {
-      const auto keptChroma = Random<uint8_t>(random, size_t(pairs) * size_t(step), 0, 255);
-      std::vector<uint8_t> plainOut = keptChroma, fastOut = keptChroma;
-      for (const int32_t* weights : {pair, cosited}) {
-        plain.decimate(plainSum.data() + kPad, width, weights, -1, (128 << 20) + (1 << 19), 20,
-                       marks.data(), lower.data(), keptChroma.data(), step, plainOut.data());
-        fast.decimate(plainSum.data() + kPad, width, weights, -1, (128 << 20) + (1 << 19), 20,
-                      marks.data(), lower.data(), keptChroma.data(), step, fastOut.data());
-        EXPECT_EQ(plainOut, fastOut);
-      }
-    }
   }
 }
 

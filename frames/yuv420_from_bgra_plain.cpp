@@ -1,0 +1,49 @@
+// The reference kernels of the way back, compiled without the compiler's
+// vectorizer (frames/CMakeLists.txt), and the choice of the table this
+// processor runs.
+#include <cstddef>
+
+#include "frames/yuv420_from_bgra_kernels.h"
+
+namespace vasquil_frames {
+namespace {
+#include "frames/yuv420_from_bgra_body.h"
+
+int LumaRow(const uint32_t* bgra, int width, const FromRgbCoefficients* k, uint32_t keptBit,
+            const uint8_t* kept, uint8_t* out) {
+  return LumaSpan(bgra, 0, width, k, keptBit, kept, out);
+}
+
+void ChromaRow(const uint32_t* upper, const uint32_t* lower, int width,
+               const FromRgbCoefficients* k, bool leftSited, uint32_t keptBit, const uint8_t* keptU,
+               const uint8_t* keptV, int step, uint8_t* outU, uint8_t* outV) {
+  ChromaSpan(upper, lower, width, 0, (width + 1) / 2, k, leftSited, keptBit, keptU, keptV, step,
+             outU, outV);
+}
+
+constexpr Yuv420FromBgraKernels kPlain = {&LumaRow, &ChromaRow};
+
+}  // namespace
+
+const Yuv420FromBgraKernels& PlainYuv420FromBgraKernels() {
+  return kPlain;
+}
+
+const Yuv420FromBgraKernels* Sse2Yuv420FromBgraKernels() {
+  return __builtin_cpu_supports("sse2") ? &Sse2Yuv420FromBgraKernelsUnchecked() : nullptr;
+}
+
+const Yuv420FromBgraKernels* Avx2Yuv420FromBgraKernels() {
+  return __builtin_cpu_supports("avx2") ? &Avx2Yuv420FromBgraKernelsUnchecked() : nullptr;
+}
+
+const Yuv420FromBgraKernels& ChosenYuv420FromBgraKernels() {
+  static const Yuv420FromBgraKernels& chosen = []() -> const Yuv420FromBgraKernels& {
+    if (const Yuv420FromBgraKernels* avx2 = Avx2Yuv420FromBgraKernels()) return *avx2;
+    if (const Yuv420FromBgraKernels* sse2 = Sse2Yuv420FromBgraKernels()) return *sse2;
+    return PlainYuv420FromBgraKernels();
+  }();
+  return chosen;
+}
+
+}  // namespace vasquil_frames
