@@ -1,8 +1,9 @@
-// Row kernels of 8-bit 4:2:0 YUV to the module's 32-bit rows (the way back's
-// are yuv420_from_bgra_kernels.h's), in integer fixed point so that every instruction set gives the
-// same bits: the plain kernels are the reference, and the SSE2 and AVX2 ones (x86/) are the same
-// bodies compiled for those instruction sets. A table of them is chosen once for the processor; the
-// conversion calls through it.
+// Row kernels of 8-bit 4:2:0 YUV to the module's 32-bit rows (the way
+// back's are yuv420_from_bgra_kernels.h's), in integer fixed point so that
+// every instruction set gives the same bits: the plain kernels are the
+// reference, and the SSE2 and AVX2 ones (x86/) are the same bodies compiled
+// for those instruction sets. A table of them is chosen once for the
+// processor; the conversion calls through it.
 #pragma once
 
 #include <cstdint>

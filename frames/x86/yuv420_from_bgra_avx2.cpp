@@ -65,15 +65,6 @@ int LumaBlocks(const uint32_t* bgra, int width, const FromRgbCoefficients* k, ui
   return x - int(keptPixels);
 }
 
-int LumaRow(const uint32_t* bgra, int width, const FromRgbCoefficients* k, uint32_t keptBit,
-            const uint8_t* kept, uint8_t* out) {
-  int x = 0;
-  const int blended = k->lumaFromG >= 32768
-                          ? LumaBlocks<true>(bgra, width, k, keptBit, kept, out, &x)
-                          : LumaBlocks<false>(bgra, width, k, keptBit, kept, out, &x);
-  return blended + LumaSpan(bgra, x, width, k, keptBit, kept, out);
-}
-
 // The even and the odd lanes of sixteen, each eight in order.
 inline __m256i Even(__m256i a, __m256i b) {
   const __m256 mixed =
@@ -159,24 +150,13 @@ int ChromaBlocks(const uint32_t* upper, const uint32_t* lower, int width,
   return j;
 }
 
-void ChromaRow(const uint32_t* upper, const uint32_t* lower, int width,
-               const FromRgbCoefficients* k, bool leftSited, uint32_t keptBit, const uint8_t* keptU,
-               const uint8_t* keptV, int step, uint8_t* outU, uint8_t* outV) {
-  const auto blocks = leftSited
-                          ? (step == 2 ? &ChromaBlocks<true, true> : &ChromaBlocks<true, false>)
-                          : (step == 2 ? &ChromaBlocks<false, true> : &ChromaBlocks<false, false>);
-  const int j = blocks(upper, lower, width, k, keptBit, keptU, keptV, outU, outV);
-  ChromaSpan(upper, lower, width, j, (width + 1) / 2, k, leftSited, keptBit, keptU, keptV, step,
-             outU, outV);
-}
-
-constexpr Yuv420FromBgraKernels kAvx2 = {&LumaRow, &ChromaRow};
+#include "frames/x86/yuv420_from_bgra_rows.h"
 
 }  // namespace
 
 // Only called where the processor has AVX2 (yuv420_from_bgra_plain.cpp).
 const Yuv420FromBgraKernels& Avx2Yuv420FromBgraKernelsUnchecked() {
-  return kAvx2;
+  return kRows;
 }
 
 }  // namespace vasquil_frames

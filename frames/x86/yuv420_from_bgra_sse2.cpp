@@ -57,15 +57,6 @@ int LumaBlocks(const uint32_t* bgra, int width, const FromRgbCoefficients* k, ui
   return x - int(keptPixels);
 }
 
-int LumaRow(const uint32_t* bgra, int width, const FromRgbCoefficients* k, uint32_t keptBit,
-            const uint8_t* kept, uint8_t* out) {
-  int x = 0;
-  const int blended = k->lumaFromG >= 32768
-                          ? LumaBlocks<true>(bgra, width, k, keptBit, kept, out, &x)
-                          : LumaBlocks<false>(bgra, width, k, keptBit, kept, out, &x);
-  return blended + LumaSpan(bgra, x, width, k, keptBit, kept, out);
-}
-
 inline __m128i Even(__m128i a, __m128i b) {
   return _mm_castps_si128(
       _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
@@ -139,24 +130,13 @@ int ChromaBlocks(const uint32_t* upper, const uint32_t* lower, int width,
   return j;
 }
 
-void ChromaRow(const uint32_t* upper, const uint32_t* lower, int width,
-               const FromRgbCoefficients* k, bool leftSited, uint32_t keptBit, const uint8_t* keptU,
-               const uint8_t* keptV, int step, uint8_t* outU, uint8_t* outV) {
-  const auto blocks = leftSited
-                          ? (step == 2 ? &ChromaBlocks<true, true> : &ChromaBlocks<true, false>)
-                          : (step == 2 ? &ChromaBlocks<false, true> : &ChromaBlocks<false, false>);
-  const int j = blocks(upper, lower, width, k, keptBit, keptU, keptV, outU, outV);
-  ChromaSpan(upper, lower, width, j, (width + 1) / 2, k, leftSited, keptBit, keptU, keptV, step,
-             outU, outV);
-}
-
-constexpr Yuv420FromBgraKernels kSse2 = {&LumaRow, &ChromaRow};
+#include "frames/x86/yuv420_from_bgra_rows.h"
 
 }  // namespace
 
 // Only called where the processor has SSE2 (yuv420_from_bgra_plain.cpp).
 const Yuv420FromBgraKernels& Sse2Yuv420FromBgraKernelsUnchecked() {
-  return kSse2;
+  return kRows;
 }
 
 }  // namespace vasquil_frames
