@@ -3,8 +3,10 @@
 // callback, as OBS's graphics thread calls it, on a frame that holds the
 // picture in OBS's layout (every round starts from the picture again, as
 // every frame of a source is new), and FilterRun through our host on the
-// picture's 32-bit rows as the filter hands them to the engine. Rounds in
-// turn, medians; the heap calls of a filter call after the first counted.
+// picture's 32-bit rows as the filter hands them to the engine; and the way
+// into those rows alone (the 4:2:0 conversion, which the call includes).
+// Rounds in turn, medians; the heap calls of a filter call after the first
+// counted.
 // Prints a Markdown table.
 //
 //   vasquil_obs_filter_timing ROUNDS [PHOTO_1920x1080.bgra]
@@ -31,6 +33,7 @@ extern "C" {
 #include "filter_instance.h"
 #include "frames/frame_layout.h"
 #include "frames/pixel_conversion.h"
+#include "frames/yuv420_conversion.h"
 #include "loaded_module.h"
 #include "natural_picture.h"
 #include "settings/threshold_conversion.h"
@@ -145,7 +148,7 @@ struct Row {
   std::vector<uint32_t> moduleRows;
   std::vector<uint32_t> cleaned;
   std::vector<uint32_t> working;
-  std::vector<double> callTimes, runTimes, engineTimes;
+  std::vector<double> callTimes, runTimes, engineTimes, wayInTimes;
   size_t heapCalls = 0;
   double blendedShare = 0;
 };
@@ -230,6 +233,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < rows.size(); ++i) filters.push_back(filter.create(settings, nullptr));
   obs_data_release(settings);
 
+  vasquil_frames::Yuv420Conversion wayIn;
+  std::vector<uint32_t> wayInRows(size_t(kWidth) * kHeight);
   for (int round = 0; round <= rounds; ++round) {
     for (size_t i = 0; i < rows.size(); ++i) {
       Row& row = rows[i];
@@ -247,6 +252,10 @@ int main(int argc, char** argv) {
         vasquil::CleanFrame({row.moduleRows.data(), row.working.data(), kWidth, kHeight},
                             vasquil::ThresholdFromThousandths(kThousandths), kSpacing);
       });
+      const double in = Milliseconds([&] {
+        wayIn.ToBgra(row.original.get(), reinterpret_cast<uint8_t*>(wayInRows.data()),
+                     ptrdiff_t(kWidth) * 4);
+      });
       if (round == 0) {
         row.blendedShare =
             double(vasquil_frames::CountBlended(row.cleaned.data(), row.cleaned.size())) /
@@ -256,6 +265,7 @@ int main(int argc, char** argv) {
       row.callTimes.push_back(call);
       row.runTimes.push_back(run);
       row.engineTimes.push_back(engine);
+      row.wayInTimes.push_back(in);
     }
   }
   for (void* data : filters) filter.destroy(data);
@@ -263,17 +273,18 @@ int main(int argc, char** argv) {
   std::printf(
       "| picture | format | filter call | FilterRun | call / FilterRun | bound %.1f | | "
       "under %.2f ms | engine alone | conversion and merge / engine | heap calls per frame | "
-      "pixels blended |\n",
+      "pixels blended | way in |\n",
       kBound, kLiveBudget);
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Row& row : rows) {
     const double call = Median(row.callTimes), run = Median(row.runTimes);
     const double engine = Median(row.engineTimes);
     std::printf(
-        "| %s | %s | %.2f ms | %.2f ms | %.2f | %.1f | %s | %s | %.2f ms | %.2f | %zu | %.1f%% |\n",
+        "| %s | %s | %.2f ms | %.2f ms | %.2f | %.1f | %s | %s | %.2f ms | %.2f | %zu | %.1f%% | "
+        "%.2f ms |\n",
         row.picture, row.format, call, run, call / run, kBound,
         call / run <= kBound ? "met" : "missed", call <= kLiveBudget ? "met" : "missed", engine,
-        (call - engine) / engine, row.heapCalls, 100 * row.blendedShare);
+        (call - engine) / engine, row.heapCalls, 100 * row.blendedShare, Median(row.wayInTimes));
   }
   return 0;
 }
