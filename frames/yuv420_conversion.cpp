@@ -42,7 +42,7 @@ ToRgbCoefficients ToRgbOf(const AVFrame* frame) {
   const bool full = IsFull(frame);
   const double luma = full ? 1 : 255.0 / 219, chroma = full ? 1 : 255.0 / 224;
   return {full ? 0 : 16,
-          Fixed(luma, 18),
+          Fixed(luma, 14),
           Fixed(chroma * 2 * (1 - kr), 14),
           Fixed(chroma * 2 * (1 - kb) * kb / kg, 14),
           Fixed(chroma * 2 * (1 - kr) * kr / kg, 14),

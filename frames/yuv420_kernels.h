@@ -1,9 +1,9 @@
 // Row kernels of 8-bit 4:2:0 YUV to the module's 32-bit rows (the way
 // back's are yuv420_from_bgra_kernels.h's), in integer fixed point so that
 // every instruction set gives the same bits: the plain kernels are the
-// reference, and the SSE2 and AVX2 ones (x86/) are the same bodies compiled
-// for those instruction sets. A table of them is chosen once for the
-// processor; the conversion calls through it.
+// reference, and the SSE2 and AVX2 ones (x86/yuv420_to_bgra_*.cpp) compute
+// the same 16-bit lanes with their own instructions. A table of them is
+// chosen once for the processor; the conversion calls through it.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,8 @@
 namespace vasquil_frames {
 
 // The matrix and range of one frame, as the kernels' integers. YUV to RGB:
-// each of R, G, B is (y - lumaOffset) * luma + chroma terms, at 2^18; the
-// chroma terms take chroma samples at 16 times their value, less 128's, at 2^14.
+// each of R, G, B is (y - lumaOffset) * luma + chroma terms, all at 2^14
+// (chroma less 128; blueFromU may pass 2^15, the others stay below it).
 struct ToRgbCoefficients {
   int32_t lumaOffset, luma;
   int32_t redFromV, greenFromU, greenFromV, blueFromU;
@@ -30,13 +30,16 @@ struct FromRgbCoefficients {
 struct Yuv420Kernels {
   // An interleaved row of pairs (nv12's chroma) into a row of each.
   void (*deinterleave)(const uint8_t* in, int count, uint8_t* first, uint8_t* second);
-  // A chroma row at luma resolution, at 64 times the samples' scale, from
-  // `in` (padded by 2 samples each side):
-  // out[2j + p] = sum of weights[p][i] * in[j + offset[p] + i], i < 4.
+  // A chroma row at luma resolution, at 128 times the samples' scale less
+  // 128's (in 16 bits), from `in` (padded by 2 samples each side): out[2j + p]
+  // = 2 * (sum of weights[p][i] * in[j + offset[p] + i], i < 4) - 128 * 128
+  // (plus a little that the rounding of toBgra takes back: see
+  // yuv420_to_bgra_pixels.h). Weights at 64.
   void (*horizontalTaps)(const uint8_t* in, int pairs, const int16_t weights[2][4],
                          const int offset[2], int16_t* out);
   // Luma of one row and four rows of chroma from horizontalTaps, filtered
-  // down by `weights` (at 64), into blue, green, red, 0xFF words.
+  // down by `weights` (at 64, each below 64 in size), into blue, green,
+  // red, 0xFF words.
   void (*toBgra)(const uint8_t* luma, const int16_t* const u[4], const int16_t* const v[4],
                  const int16_t weights[4], int width, const ToRgbCoefficients* k, uint32_t* out);
 };

@@ -16,8 +16,12 @@ using vasquil_frames::ToRgbCoefficients;
 using vasquil_frames::Yuv420Kernels;
 
 constexpr int kPad = 2;
-// BT.709 limited, as the conversion computes it.
-constexpr ToRgbCoefficients kToRgb = {16, 305222, 29423, 3500, 8747, 34670};
+// BT.601 and BT.709, limited and full range, as the conversion computes
+// them (blue's coefficient past 2^15 in the limited ones, below it in full).
+constexpr ToRgbCoefficients kToRgb[] = {{16, 19077, 26149, 6419, 13320, 33050},
+                                        {0, 16384, 22970, 5638, 11700, 29032},
+                                        {16, 19077, 29372, 3494, 8731, 34610},
+                                        {0, 16384, 25802, 3069, 7670, 30402}};
 const int kWidths[] = {1, 2, 3, 7, 16, 31, 32, 33, 63, 64, 65, 100, 257, 1921};
 
 template <typename T>
@@ -43,30 +47,45 @@ void ExpectSameAsPlain(const Yuv420Kernels& fast, const std::string& name) {
     EXPECT_EQ(a, c);
     EXPECT_EQ(b, d);
 
-    const auto samples = Random<uint8_t>(random, size_t(pairs) + 2 * kPad, 0, 255);
-    const int16_t across[2][4] = {{-2, 15, 55, -4}, {-4, 55, 15, -2}};
-    const int offsets[2] = {-2, -1};
-    std::vector<int16_t> plainFull(2 * size_t(pairs)), fastFull(2 * size_t(pairs));
-    plain.horizontalTaps(samples.data() + kPad, pairs, across, offsets, plainFull.data());
-    fast.horizontalTaps(samples.data() + kPad, pairs, across, offsets, fastFull.data());
-    EXPECT_EQ(plainFull, fastFull);
-
-    // Chroma filtered across, at 64 times, with the filters' overshoot.
-    std::vector<std::vector<int16_t>> u, v;
-    const int16_t* uRows[4];
-    const int16_t* vRows[4];
-    for (int i = 0; i < 4; ++i) {
-      u.push_back(Random<int16_t>(random, size_t(width), -1200, 17500));
-      v.push_back(Random<int16_t>(random, size_t(width), -1200, 17500));
-      uRows[i] = u.back().data();
-      vRows[i] = v.back().data();
+    // Centred and left-sited chroma, the extremes of the samples among them.
+    auto samples = Random<uint8_t>(random, size_t(pairs) + 2 * kPad, 0, 255);
+    for (size_t i = 0; i < samples.size(); i += 5) samples[i] = i % 2 == 0 ? 0 : 255;
+    const int16_t centred[2][4] = {{-2, 15, 55, -4}, {-4, 55, 15, -2}};
+    const int16_t left[2][4] = {{0, 64, 0, 0}, {-4, 36, 36, -4}};
+    const int centredOffsets[2] = {-2, -1}, leftOffsets[2] = {-1, -1};
+    for (const bool leftSited : {false, true}) {
+      std::vector<int16_t> plainFull(2 * size_t(pairs)), fastFull(2 * size_t(pairs));
+      const int16_t(*across)[4] = leftSited ? left : centred;
+      const int* offsets = leftSited ? leftOffsets : centredOffsets;
+      plain.horizontalTaps(samples.data() + kPad, pairs, across, offsets, plainFull.data());
+      fast.horizontalTaps(samples.data() + kPad, pairs, across, offsets, fastFull.data());
+      EXPECT_EQ(plainFull, fastFull) << (leftSited ? "left-sited" : "centred");
     }
-    const auto luma = Random<uint8_t>(random, size_t(width), 0, 255);
-    const int16_t down[4] = {-4, 55, 15, -2};
-    std::vector<uint32_t> plainBgra(w), fastBgra(w);
-    plain.toBgra(luma.data(), uRows, vRows, down, width, &kToRgb, plainBgra.data());
-    fast.toBgra(luma.data(), uRows, vRows, down, width, &kToRgb, fastBgra.data());
-    EXPECT_EQ(plainBgra, fastBgra);
+
+    // Chroma filtered across, at 128 times less 128's, with the filters'
+    // overshoot; then any 16-bit values at all, which must wrap alike.
+    for (const int reach : {20460, 32768}) {
+      std::vector<std::vector<int16_t>> u, v;
+      const int16_t* uRows[4];
+      const int16_t* vRows[4];
+      for (int i = 0; i < 4; ++i) {
+        u.push_back(Random<int16_t>(random, size_t(width), -reach, reach - 1));
+        v.push_back(Random<int16_t>(random, size_t(width), -reach, reach - 1));
+        uRows[i] = u.back().data();
+        vRows[i] = v.back().data();
+      }
+      const auto luma = Random<uint8_t>(random, size_t(width), 0, 255);
+      const int16_t quarter[4] = {-4, 55, 15, -2}, threeQuarters[4] = {-2, 15, 55, -4};
+      for (const int16_t* down : {quarter, threeQuarters}) {
+        for (const ToRgbCoefficients& k : kToRgb) {
+          std::vector<uint32_t> plainBgra(w), fastBgra(w);
+          plain.toBgra(luma.data(), uRows, vRows, down, width, &k, plainBgra.data());
+          fast.toBgra(luma.data(), uRows, vRows, down, width, &k, fastBgra.data());
+          EXPECT_EQ(plainBgra, fastBgra) << "chroma within " << reach << ", blue from u "
+                                         << k.blueFromU << ", down from " << down[0];
+        }
+      }
+    }
   }
 }
 
