@@ -224,18 +224,32 @@ int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleane
   const bool left = LeftSited(out);
   int64_t blended = 0;
   for (int j = top; j < bottom; ++j) {
-    for (int y = 2 * j; y < std::min(2 * j + 2, height); ++y) {
-      blended += kernels.lumaRow(row(y), width, &k, keptBit,
-                                 kept->data[0] + ptrdiff_t(y) * kept->linesize[0],
-                                 out->data[0] + ptrdiff_t(y) * out->linesize[0]);
+    const int y = 2 * j;
+    const bool two = y + 1 < height;
+    const auto lumaAt = [&](const AVFrame* frame, int at) {
+      return frame->data[0] + ptrdiff_t(at) * frame->linesize[0];
+    };
+    Yuv420RowPair rows{};
+    rows.upper = row(y);
+    rows.lower = row(two ? y + 1 : y);
+    rows.keptLuma[0] = lumaAt(kept, y);
+    rows.luma[0] = lumaAt(out, y);
+    if (two) {
+      rows.keptLuma[1] = lumaAt(kept, y + 1);
+      rows.luma[1] = lumaAt(out, y + 1);
     }
     // The chroma sample lies between its two rows and takes their mean (a
     // wider filter blurs the blends' colour more than it saves of aliasing).
-    kernels.chromaRow(row(2 * j), row(std::min(2 * j + 1, height - 1)), width, &k, left, keptBit,
-                      from.base[0] + ptrdiff_t(j) * from.stride,
-                      from.base[1] + ptrdiff_t(j) * from.stride, from.step,
-                      const_cast<uint8_t*>(to.base[0]) + ptrdiff_t(j) * to.stride,
-                      const_cast<uint8_t*>(to.base[1]) + ptrdiff_t(j) * to.stride);
+    rows.keptU = from.base[0] + ptrdiff_t(j) * from.stride;
+    rows.keptV = from.base[1] + ptrdiff_t(j) * from.stride;
+    rows.u = const_cast<uint8_t*>(to.base[0]) + ptrdiff_t(j) * to.stride;
+    rows.v = const_cast<uint8_t*>(to.base[1]) + ptrdiff_t(j) * to.stride;
+    rows.step = from.step;
+    // The engine's rows have mostly left the caches by the time they come
+    // back: the next two are asked for while these are written.
+    for (int i = 0; i < 2; ++i)
+      rows.ahead[i] = j + 1 < bottom && y + 2 + i < height ? row(y + 2 + i) : nullptr;
+    blended += kernels.rowPair(rows, width, &k, left, keptBit);
   }
   return blended;
 }

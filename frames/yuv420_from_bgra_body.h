@@ -61,3 +61,15 @@ inline void ChromaSpan(const uint32_t* upper, const uint32_t* lower, int width, 
     outV[at] = static_cast<uint8_t>((keptV8 & keep) | (v & ~keep));
   }
 }
+
+// The rows from pixel `from` (even) on, and their chroma samples.
+inline int RowPairSpan(const Yuv420RowPair& rows, int width, int from, const FromRgbCoefficients* k,
+                       bool leftSited, uint32_t keptBit) {
+  int blended = LumaSpan(rows.upper, from, width, k, keptBit, rows.keptLuma[0], rows.luma[0]);
+  if (rows.luma[1] != nullptr) {
+    blended += LumaSpan(rows.lower, from, width, k, keptBit, rows.keptLuma[1], rows.luma[1]);
+  }
+  ChromaSpan(rows.upper, rows.lower, width, from / 2, (width + 1) / 2, k, leftSited, keptBit,
+             rows.keptU, rows.keptV, rows.step, rows.u, rows.v);
+  return blended;
+}

@@ -13,22 +13,31 @@
 
 namespace vasquil_frames {
 
+// Two rows of the module's pixels and the samples they make: a row of luma
+// each and a row of each chroma component.
+struct Yuv420RowPair {
+  const uint32_t* upper;
+  const uint32_t* lower;  // `upper` again at the foot of an odd frame
+  const uint8_t* keptLuma[2];
+  uint8_t* luma[2];  // no second at the foot of an odd frame
+  const uint8_t* keptU;
+  const uint8_t* keptV;
+  uint8_t* u;
+  uint8_t* v;
+  int step;  // 1 for two planes, 2 for nv12's interleaved pairs (v right after u)
+  // The rows that come next, asked of the memory meanwhile (or null).
+  const uint32_t* ahead[2];
+};
+
 struct Yuv420FromBgraKernels {
-  // Luma of one row: each pixel's, or `kept`'s sample where the pixel's top
-  // byte says it was kept and `keptBit` is its top bit (0 to convert every
-  // pixel). Returns the blended pixels counted, whatever `keptBit`.
-  int (*lumaRow)(const uint32_t* bgra, int width, const FromRgbCoefficients* k, uint32_t keptBit,
-                 const uint8_t* kept, uint8_t* out);
-  // One row of blue- and red-difference samples from the two rows of pixels
-  // they cover (`upper` and `lower`, the same row at an odd frame's foot),
-  // `width` pixels across: each the mean of its pixels' chroma, centred, or
-  // 1-2-1 across the pixel it lies on when `leftSited`; or `kept`'s where
-  // all its pixels were kept and `keptBit` is set as for lumaRow. `step` is
-  // 1 for two planes, 2 for nv12's interleaved pairs (v right after u).
-  void (*chromaRow)(const uint32_t* upper, const uint32_t* lower, int width,
-                    const FromRgbCoefficients* k, bool leftSited, uint32_t keptBit,
-                    const uint8_t* keptU, const uint8_t* keptV, int step, uint8_t* outU,
-                    uint8_t* outV);
+  // Luma of each pixel, or `keptLuma`'s sample where the pixel's top byte
+  // says it was kept and `keptBit` is its top bit (0 to convert every
+  // pixel); each chroma sample the mean of its pixels' chroma, centred, or
+  // 1-2-1 across the pixel it lies on when `leftSited`, or the kept one
+  // where all its pixels were kept and `keptBit` is set. Returns the blended
+  // pixels of the luma rows written, counted whatever `keptBit`.
+  int (*rowPair)(const Yuv420RowPair& rows, int width, const FromRgbCoefficients* k, bool leftSited,
+                 uint32_t keptBit);
 };
 
 // The reference kernels, written for no particular instruction set.

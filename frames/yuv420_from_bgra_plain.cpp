@@ -9,19 +9,12 @@ namespace vasquil_frames {
 namespace {
 #include "frames/yuv420_from_bgra_body.h"
 
-int LumaRow(const uint32_t* bgra, int width, const FromRgbCoefficients* k, uint32_t keptBit,
-            const uint8_t* kept, uint8_t* out) {
-  return LumaSpan(bgra, 0, width, k, keptBit, kept, out);
+int RowPair(const Yuv420RowPair& rows, int width, const FromRgbCoefficients* k, bool leftSited,
+            uint32_t keptBit) {
+  return RowPairSpan(rows, width, 0, k, leftSited, keptBit);
 }
 
-void ChromaRow(const uint32_t* upper, const uint32_t* lower, int width,
-               const FromRgbCoefficients* k, bool leftSited, uint32_t keptBit, const uint8_t* keptU,
-               const uint8_t* keptV, int step, uint8_t* outU, uint8_t* outV) {
-  ChromaSpan(upper, lower, width, 0, (width + 1) / 2, k, leftSited, keptBit, keptU, keptV, step,
-             outU, outV);
-}
-
-constexpr Yuv420FromBgraKernels kPlain = {&LumaRow, &ChromaRow};
+constexpr Yuv420FromBgraKernels kPlain = {&RowPair};
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // The way back's kernels with SSE2 intrinsics, which every x86-64 processor
-// has: 16 pixels of luma and 8 samples of chroma at a time, the rest of a
-// row by the reference.
+// has: 16 pixels of both rows at a time, their luma and 8 samples of each
+// chroma, the rest of a row by the reference.
 #include <emmintrin.h>
 
 #include <cstddef>
@@ -12,49 +12,59 @@ namespace {
 #include "frames/x86/yuv420_from_bgra_x86.h"
 #include "frames/yuv420_from_bgra_body.h"
 
+// Four pixels as blue and red, and green and top, in 16-bit halves.
+struct Split {
+  __m128i blueRed, greenTop;
+};
+
+inline Split SplitOf(__m128i words) {
+  return {_mm_and_si128(words, _mm_set1_epi32(0x00FF00FF)), _mm_srli_epi16(words, 8)};
+}
+
+struct Constants {
+  __m128i lumaBlueRed, lumaGreen, lumaBias, lumaMerge;
+  __m128i uBlueRed, uGreen, vBlueRed, vGreen, chromaBias, chromaMerge;
+};
+
 template <bool kGreenCarry>
-inline __m128i Luma4(__m128i words, __m128i blueRed, __m128i green, __m128i bias) {
-  const __m128i low = _mm_set1_epi32(0x00FF00FF);
-  const __m128i gt = _mm_srli_epi16(words, 8);
-  __m128i sum =
-      _mm_add_epi32(_mm_madd_epi16(_mm_and_si128(words, low), blueRed), _mm_madd_epi16(gt, green));
-  sum = _mm_add_epi32(sum, bias);
-  if constexpr (kGreenCarry) sum = _mm_add_epi32(sum, _mm_slli_epi32(gt, 16));
-  return _mm_srai_epi32(sum, 16);
+Constants ConstantsOf(const FromRgbCoefficients* k, uint32_t keptBit) {
+  return {_mm_set1_epi32(Pair(k->lumaFromB, k->lumaFromR)),
+          _mm_set1_epi32(Pair(k->lumaFromG - (kGreenCarry ? 65536 : 0), 0)),
+          _mm_set1_epi32(k->lumaBias),
+          _mm_set1_epi8(keptBit != 0 ? char(-1) : 0),
+          _mm_set1_epi32(Pair(k->uFromB, k->uFromR)),
+          _mm_set1_epi32(Pair(k->uFromG, 0)),
+          _mm_set1_epi32(Pair(k->vFromB, k->vFromR)),
+          _mm_set1_epi32(Pair(k->vFromG, 0)),
+          _mm_set1_epi32(kChromaBias),
+          _mm_set1_epi32(int32_t(keptBit))};
 }
 
 template <bool kGreenCarry>
-int LumaBlocks(const uint32_t* bgra, int width, const FromRgbCoefficients* k, uint32_t keptBit,
-               const uint8_t* kept, uint8_t* out, int* done) {
-  const __m128i blueRed = _mm_set1_epi32(Pair(k->lumaFromB, k->lumaFromR));
-  const __m128i green = _mm_set1_epi32(Pair(k->lumaFromG - (kGreenCarry ? 65536 : 0), 0));
-  const __m128i bias = _mm_set1_epi32(k->lumaBias);
-  const __m128i merge = _mm_set1_epi8(keptBit != 0 ? char(-1) : 0);
-  __m128i keptTimes255 = _mm_setzero_si128();
-  int x = 0;
-  for (; x + 16 <= width; x += 16) {
-    const auto* at = reinterpret_cast<const __m128i*>(bgra + x);
-    const __m128i w0 = _mm_loadu_si128(at), w1 = _mm_loadu_si128(at + 1);
-    const __m128i w2 = _mm_loadu_si128(at + 2), w3 = _mm_loadu_si128(at + 3);
-    const __m128i luma =
-        _mm_packus_epi16(_mm_packs_epi32(Luma4<kGreenCarry>(w0, blueRed, green, bias),
-                                         Luma4<kGreenCarry>(w1, blueRed, green, bias)),
-                         _mm_packs_epi32(Luma4<kGreenCarry>(w2, blueRed, green, bias),
-                                         Luma4<kGreenCarry>(w3, blueRed, green, bias)));
-    // 0xFF a kept pixel, by its top bit.
-    const __m128i marks =
-        _mm_packs_epi16(_mm_packs_epi32(_mm_srai_epi32(w0, 31), _mm_srai_epi32(w1, 31)),
-                        _mm_packs_epi32(_mm_srai_epi32(w2, 31), _mm_srai_epi32(w3, 31)));
-    keptTimes255 = _mm_add_epi64(keptTimes255, _mm_sad_epu8(marks, _mm_setzero_si128()));
-    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + x));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                     Select(_mm_and_si128(marks, merge), from, luma));
-  }
-  *done = x;
-  const int64_t keptPixels = (_mm_cvtsi128_si64(keptTimes255) +
-                              _mm_cvtsi128_si64(_mm_unpackhi_epi64(keptTimes255, keptTimes255))) /
-                             255;
-  return x - int(keptPixels);
+inline __m128i Luma4(const Split& pixels, const Constants& c) {
+  __m128i sum = _mm_add_epi32(_mm_madd_epi16(pixels.blueRed, c.lumaBlueRed),
+                              _mm_madd_epi16(pixels.greenTop, c.lumaGreen));
+  sum = _mm_add_epi32(sum, c.lumaBias);
+  if constexpr (kGreenCarry) sum = _mm_add_epi32(sum, _mm_slli_epi32(pixels.greenTop, 16));
+  return _mm_srai_epi32(sum, 16);
+}
+
+// 16 pixels' luma merged with the kept samples; the kept pixels counted
+// into `keptTimes255`, 255 each.
+template <bool kGreenCarry>
+inline void Luma16(const __m128i words[4], const Split pixels[4], const Constants& c,
+                   const uint8_t* kept, uint8_t* out, __m128i* keptTimes255) {
+  const __m128i luma = _mm_packus_epi16(
+      _mm_packs_epi32(Luma4<kGreenCarry>(pixels[0], c), Luma4<kGreenCarry>(pixels[1], c)),
+      _mm_packs_epi32(Luma4<kGreenCarry>(pixels[2], c), Luma4<kGreenCarry>(pixels[3], c)));
+  // 0xFF a kept pixel, by its top bit.
+  const __m128i marks =
+      _mm_packs_epi16(_mm_packs_epi32(_mm_srai_epi32(words[0], 31), _mm_srai_epi32(words[1], 31)),
+                      _mm_packs_epi32(_mm_srai_epi32(words[2], 31), _mm_srai_epi32(words[3], 31)));
+  *keptTimes255 = _mm_add_epi64(*keptTimes255, _mm_sad_epu8(marks, _mm_setzero_si128()));
+  const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   Select(_mm_and_si128(marks, c.lumaMerge), from, luma));
 }
 
 inline __m128i Even(__m128i a, __m128i b) {
@@ -66,68 +76,89 @@ inline __m128i Odd(__m128i a, __m128i b) {
       _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// Samples from j = 0 in blocks of eight while their pixels fit; returns
-// where the blocks stopped.
-template <bool kLeft, bool kInterleaved>
-int ChromaBlocks(const uint32_t* upper, const uint32_t* lower, int width,
-                 const FromRgbCoefficients* k, uint32_t keptBit, const uint8_t* keptU,
-                 const uint8_t* keptV, uint8_t* outU, uint8_t* outV) {
-  const __m128i low = _mm_set1_epi32(0x00FF00FF);
-  const __m128i uBlueRed = _mm_set1_epi32(Pair(k->uFromB, k->uFromR));
-  const __m128i uGreen = _mm_set1_epi32(Pair(k->uFromG, 0));
-  const __m128i vBlueRed = _mm_set1_epi32(Pair(k->vFromB, k->vFromR));
-  const __m128i vGreen = _mm_set1_epi32(Pair(k->vFromG, 0));
-  const __m128i bias = _mm_set1_epi32(kChromaBias);
-  const __m128i merge = _mm_set1_epi32(int32_t(keptBit));
-  // The odd pixels' sums of the block before: its last lane is the pixel
-  // before the next block's first.
-  __m128i lastBlueRed = _mm_set1_epi32(int32_t(FirstBlueRed(upper, lower)));
-  __m128i lastGreenTop = _mm_set1_epi32(int32_t(FirstGreenTop(upper, lower)));
-  int j = 0;
-  for (; 2 * j + 16 <= width; j += 8) {
-    const auto* up = reinterpret_cast<const __m128i*>(upper + 2 * j);
-    const auto* down = reinterpret_cast<const __m128i*>(lower + 2 * j);
-    __m128i blueRed[4], greenTop[4], marks[4];
-    for (int i = 0; i < 4; ++i) {
-      const __m128i a = _mm_loadu_si128(up + i), b = _mm_loadu_si128(down + i);
-      blueRed[i] = _mm_add_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
-      greenTop[i] = _mm_add_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
-      marks[i] = _mm_and_si128(a, b);
-    }
-    __m128i u[2], v[2], keep[2];
-    for (int h = 0; h < 2; ++h) {
-      const __m128i evenBR = Even(blueRed[2 * h], blueRed[2 * h + 1]);
-      const __m128i oddBR = Odd(blueRed[2 * h], blueRed[2 * h + 1]);
-      const __m128i evenGT = Even(greenTop[2 * h], greenTop[2 * h + 1]);
-      const __m128i oddGT = Odd(greenTop[2 * h], greenTop[2 * h + 1]);
-      __m128i otherBR = oddBR, otherGT = oddGT;
-      if constexpr (kLeft) {
-        otherBR = _mm_or_si128(_mm_slli_si128(oddBR, 4), _mm_srli_si128(lastBlueRed, 12));
-        otherGT = _mm_or_si128(_mm_slli_si128(oddGT, 4), _mm_srli_si128(lastGreenTop, 12));
-        lastBlueRed = oddBR;
-        lastGreenTop = oddGT;
-      }
-      const __m128i sumBR =
-          _mm_add_epi16(_mm_add_epi16(evenBR, evenBR), _mm_add_epi16(oddBR, otherBR));
-      const __m128i sumGT =
-          _mm_add_epi16(_mm_add_epi16(evenGT, evenGT), _mm_add_epi16(oddGT, otherGT));
-      u[h] = _mm_srai_epi32(
-          _mm_add_epi32(
-              _mm_add_epi32(_mm_madd_epi16(sumBR, uBlueRed), _mm_madd_epi16(sumGT, uGreen)), bias),
-          kChromaShift);
-      v[h] = _mm_srai_epi32(
-          _mm_add_epi32(
-              _mm_add_epi32(_mm_madd_epi16(sumBR, vBlueRed), _mm_madd_epi16(sumGT, vGreen)), bias),
-          kChromaShift);
-      const __m128i all =
-          _mm_and_si128(Even(marks[2 * h], marks[2 * h + 1]), Odd(marks[2 * h], marks[2 * h + 1]));
-      keep[h] = _mm_srai_epi32(_mm_and_si128(all, merge), 31);
-    }
-    const __m128i uv = _mm_packus_epi16(_mm_packs_epi32(u[0], u[1]), _mm_packs_epi32(v[0], v[1]));
-    const __m128i keep16 = _mm_packs_epi32(keep[0], keep[1]);
-    StoreChroma<kInterleaved>(uv, _mm_packs_epi16(keep16, keep16), j, keptU, keptV, outU, outV);
+// The odd pixels' sums of the samples before: the last lane is the pixel
+// before the next sample's first.
+struct Before {
+  __m128i blueRed, greenTop;
+};
+
+// Four samples of u and of v from their sums at 2^17, and their masks.
+struct Chroma4 {
+  __m128i u, v, keep;
+};
+
+// Samples from eight pixels of both rows: `upper` and `lower` split,
+// `words` their pixels.
+template <bool kLeft>
+inline Chroma4 Chroma4Of(const Split upper[2], const Split lower[2], const __m128i upperWords[2],
+                         const __m128i lowerWords[2], const Constants& c, Before* before) {
+  const __m128i br0 = _mm_add_epi16(upper[0].blueRed, lower[0].blueRed);
+  const __m128i br1 = _mm_add_epi16(upper[1].blueRed, lower[1].blueRed);
+  const __m128i gt0 = _mm_add_epi16(upper[0].greenTop, lower[0].greenTop);
+  const __m128i gt1 = _mm_add_epi16(upper[1].greenTop, lower[1].greenTop);
+  const __m128i evenBR = Even(br0, br1), oddBR = Odd(br0, br1);
+  const __m128i evenGT = Even(gt0, gt1), oddGT = Odd(gt0, gt1);
+  __m128i otherBR = oddBR, otherGT = oddGT;
+  if constexpr (kLeft) {
+    otherBR = _mm_or_si128(_mm_slli_si128(oddBR, 4), _mm_srli_si128(before->blueRed, 12));
+    otherGT = _mm_or_si128(_mm_slli_si128(oddGT, 4), _mm_srli_si128(before->greenTop, 12));
+    *before = {oddBR, oddGT};
   }
-  return j;
+  const __m128i sumBR = _mm_add_epi16(_mm_add_epi16(evenBR, evenBR), _mm_add_epi16(oddBR, otherBR));
+  const __m128i sumGT = _mm_add_epi16(_mm_add_epi16(evenGT, evenGT), _mm_add_epi16(oddGT, otherGT));
+  const auto of = [&](__m128i blueRed, __m128i green) {
+    return _mm_srai_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(sumBR, blueRed), _mm_madd_epi16(sumGT, green)),
+                      c.chromaBias),
+        kChromaShift);
+  };
+  const __m128i m0 = _mm_and_si128(upperWords[0], lowerWords[0]);
+  const __m128i m1 = _mm_and_si128(upperWords[1], lowerWords[1]);
+  const __m128i all = _mm_and_si128(Even(m0, m1), Odd(m0, m1));
+  return {of(c.uBlueRed, c.uGreen), of(c.vBlueRed, c.vGreen),
+          _mm_srai_epi32(_mm_and_si128(all, c.chromaMerge), 31)};
+}
+
+// Both rows from pixel 0 in blocks of 16 while they fit; `done` is where
+// the blocks stopped. Returns the blended pixels of the blocks.
+template <bool kGreenCarry, bool kLeft, bool kInterleaved>
+int PairBlocks(const Yuv420RowPair& rows, int width, const FromRgbCoefficients* k, uint32_t keptBit,
+               int* done) {
+  const Constants c = ConstantsOf<kGreenCarry>(k, keptBit);
+  const bool two = rows.luma[1] != nullptr;
+  Before before = {_mm_set1_epi32(int32_t(FirstBlueRed(rows.upper, rows.lower))),
+                   _mm_set1_epi32(int32_t(FirstGreenTop(rows.upper, rows.lower)))};
+  __m128i keptTimes255 = _mm_setzero_si128();
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    for (const uint32_t* next : rows.ahead) {
+      if (next != nullptr) _mm_prefetch(reinterpret_cast<const char*>(next + x), _MM_HINT_T0);
+    }
+    __m128i a[4], b[4];
+    Split upper[4], lower[4];
+    for (int i = 0; i < 4; ++i) {
+      a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.upper + x + 4 * i));
+      b[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.lower + x + 4 * i));
+      upper[i] = SplitOf(a[i]);
+      lower[i] = SplitOf(b[i]);
+    }
+    Luma16<kGreenCarry>(a, upper, c, rows.keptLuma[0] + x, rows.luma[0] + x, &keptTimes255);
+    if (two) {
+      Luma16<kGreenCarry>(b, lower, c, rows.keptLuma[1] + x, rows.luma[1] + x, &keptTimes255);
+    }
+    const Chroma4 first = Chroma4Of<kLeft>(upper, lower, a, b, c, &before);
+    const Chroma4 second = Chroma4Of<kLeft>(upper + 2, lower + 2, a + 2, b + 2, c, &before);
+    const __m128i uv =
+        _mm_packus_epi16(_mm_packs_epi32(first.u, second.u), _mm_packs_epi32(first.v, second.v));
+    const __m128i keep16 = _mm_packs_epi32(first.keep, second.keep);
+    StoreChroma<kInterleaved>(uv, _mm_packs_epi16(keep16, keep16), x / 2, rows.keptU, rows.keptV,
+                              rows.u, rows.v);
+  }
+  *done = x;
+  const int64_t keptPixels = (_mm_cvtsi128_si64(keptTimes255) +
+                              _mm_cvtsi128_si64(_mm_unpackhi_epi64(keptTimes255, keptTimes255))) /
+                             255;
+  return (two ? 2 : 1) * x - int(keptPixels);
 }
 
 #include "frames/x86/yuv420_from_bgra_rows.h"

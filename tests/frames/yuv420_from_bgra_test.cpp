@@ -65,24 +65,41 @@ struct Written {
   bool operator==(const Written&) const = default;
 };
 
-// One row of luma and one of chroma, into `out` (kept samples in it first
-// where `inPlace`, else beside it).
-Written Write(const Yuv420FromBgraKernels& kernels, const std::vector<uint32_t>& upper,
-              const std::vector<uint32_t>& lower, const FromRgbCoefficients& k, bool left,
-              uint32_t keptBit, int step, bool inPlace, const std::vector<uint8_t>& keptLuma,
-              const std::vector<uint8_t>& keptChroma) {
-  const int width = int(upper.size()), pairs = (width + 1) / 2;
+// Two rows (or one, at an odd frame's foot) of luma and one of chroma, into
+// `out` (the kept samples in it first where `inPlace`, else beside it).
+struct Rows {
+  std::vector<uint32_t> upper, lower;
+  std::vector<uint8_t> keptLuma, keptChroma;  // both rows'; both components'
+};
+
+Written Write(const Yuv420FromBgraKernels& kernels, const Rows& in, bool two,
+              const FromRgbCoefficients& k, bool left, uint32_t keptBit, int step, bool inPlace) {
+  const int width = int(in.upper.size()), pairs = (width + 1) / 2;
   Written out;
-  out.luma = inPlace ? keptLuma : std::vector<uint8_t>(keptLuma.size(), 0x5A);
+  out.luma = inPlace ? in.keptLuma : std::vector<uint8_t>(in.keptLuma.size(), 0x5A);
   std::vector<uint8_t> chroma =
-      inPlace ? keptChroma : std::vector<uint8_t>(keptChroma.size(), 0xA5);
-  out.blended = kernels.lumaRow(upper.data(), width, &k, keptBit,
-                                inPlace ? out.luma.data() : keptLuma.data(), out.luma.data());
+      inPlace ? in.keptChroma : std::vector<uint8_t>(in.keptChroma.size(), 0xA5);
+  const uint8_t* keptLuma = inPlace ? out.luma.data() : in.keptLuma.data();
+  const uint8_t* keptChroma = inPlace ? chroma.data() : in.keptChroma.data();
   // Two planes one after the other, or pairs.
   const size_t second = step == 1 ? size_t(pairs) : 1;
-  const uint8_t* keptFrom = inPlace ? chroma.data() : keptChroma.data();
-  kernels.chromaRow(upper.data(), lower.data(), width, &k, left, keptBit, keptFrom,
-                    keptFrom + second, step, chroma.data(), chroma.data() + second);
+  vasquil_frames::Yuv420RowPair rows{};
+  rows.upper = in.upper.data();
+  rows.lower = two ? in.lower.data() : in.upper.data();
+  rows.keptLuma[0] = keptLuma;
+  rows.luma[0] = out.luma.data();
+  if (two) {
+    rows.keptLuma[1] = keptLuma + width;
+    rows.luma[1] = out.luma.data() + width;
+  }
+  rows.keptU = keptChroma;
+  rows.keptV = keptChroma + second;
+  rows.u = chroma.data();
+  rows.v = chroma.data() + second;
+  rows.step = step;
+  rows.ahead[0] = in.lower.data();
+  out.blended = kernels.rowPair(rows, width, &k, left, keptBit);
+  if (!two) out.luma.resize(size_t(width));
   for (int j = 0; j < pairs; ++j) {
     out.u.push_back(chroma[size_t(j) * size_t(step)]);
     out.v.push_back(chroma[size_t(j) * size_t(step) + second]);
@@ -95,28 +112,27 @@ void ExpectSameAsPlain(const Yuv420FromBgraKernels& fast, const std::string& nam
   std::mt19937 random(7);
   for (const int width : kWidths) {
     const size_t w = size_t(width), pairs = (w + 1) / 2;
-    const auto upper = Pixels(random, w), lower = Pixels(random, w);
-    const auto keptLuma = Bytes(random, w), keptChroma = Bytes(random, 2 * pairs);
+    const Rows in = {Pixels(random, w), Pixels(random, w), Bytes(random, 2 * w),
+                     Bytes(random, 2 * pairs)};
     for (size_t m = 0; m < std::size(kMatrices); ++m) {
       for (const bool left : {false, true}) {
         for (const uint32_t keptBit : {0x80000000u, 0u}) {
           for (const int step : {1, 2}) {
-            SCOPED_TRACE(name + " at width " + std::to_string(width) + ", matrix " +
-                         std::to_string(m) + (left ? ", left" : ", centred") +
-                         (keptBit ? ", merged" : ", every pixel") +
-                         (step == 2 ? ", pairs" : ", planes"));
-            const Written reference = Write(plain, upper, lower, kMatrices[m], left, keptBit, step,
-                                            false, keptLuma, keptChroma);
-            for (const bool inPlace : {false, true}) {
-              EXPECT_EQ(Write(fast, upper, lower, kMatrices[m], left, keptBit, step, inPlace,
-                              keptLuma, keptChroma),
-                        reference)
-                  << (inPlace ? "in place" : "apart");
+            for (const bool two : {true, false}) {
+              SCOPED_TRACE(name + " at width " + std::to_string(width) + ", matrix " +
+                           std::to_string(m) + (left ? ", left" : ", centred") +
+                           (keptBit ? ", merged" : ", every pixel") +
+                           (step == 2 ? ", pairs" : ", planes") + (two ? "" : ", one row"));
+              const Written reference =
+                  Write(plain, in, two, kMatrices[m], left, keptBit, step, false);
+              for (const bool inPlace : {false, true}) {
+                EXPECT_EQ(Write(fast, in, two, kMatrices[m], left, keptBit, step, inPlace),
+                          reference)
+                    << (inPlace ? "in place" : "apart");
+              }
+              EXPECT_EQ(Write(plain, in, two, kMatrices[m], left, keptBit, step, true), reference)
+                  << "plain in place";
             }
-            EXPECT_EQ(Write(plain, upper, lower, kMatrices[m], left, keptBit, step, true, keptLuma,
-                            keptChroma),
-                      reference)
-                << "plain in place";
           }
         }
       }
