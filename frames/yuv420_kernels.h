@@ -34,7 +34,8 @@ struct Yuv420Kernels {
   // 128's (in 16 bits), from `in` (padded by 2 samples each side): out[2j + p]
   // = 2 * (sum of weights[p][i] * in[j + offset[p] + i], i < 4) - 128 * 128
   // (plus a little that the rounding of toBgra takes back: see
-  // yuv420_to_bgra_pixels.h). Weights at 64.
+  // yuv420_to_bgra_pixels.h). Weights at 64, bytes whose neighbours in
+  // pairs (taps 0 and 1, 2 and 3) add up to at most 128 in size.
   void (*horizontalTaps)(const uint8_t* in, int pairs, const int16_t weights[2][4],
                          const int offset[2], int16_t* out);
   // Luma of one row and four rows of chroma from horizontalTaps, filtered

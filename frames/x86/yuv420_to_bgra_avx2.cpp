@@ -15,8 +15,8 @@ __m256i Widened(const uint8_t* at) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
 }
 
-__m256i Load(const int16_t* at) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+__m256i Load(const void* at) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(at));
 }
 
 void Store(void* at, __m256i value) {
@@ -29,15 +29,6 @@ void Store(void* at, __m256i value) {
 void StoreUnpacked(void* at, __m256i low, __m256i high) {
   Store(at, _mm256_permute2x128_si256(low, high, 0x20));
   Store(static_cast<uint8_t*>(at) + 32, _mm256_permute2x128_si256(low, high, 0x31));
-}
-
-// Four taps across at sixteen consecutive places, as AcrossTaps.
-__m256i Across(const uint8_t* in, const __m256i w[4], __m256i centre) {
-  const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(Widened(in), w[0]),
-                                                        _mm256_mullo_epi16(Widened(in + 1), w[1])),
-                                       _mm256_add_epi16(_mm256_mullo_epi16(Widened(in + 2), w[2]),
-                                                        _mm256_mullo_epi16(Widened(in + 3), w[3])));
-  return _mm256_sub_epi16(_mm256_add_epi16(sum, sum), centre);
 }
 
 // Four rows filtered down at sixteen places, as Down.
@@ -65,19 +56,40 @@ void Deinterleave(const uint8_t* in, int count, uint8_t* first, uint8_t* second)
   DeinterleavePairs(in, x, count, first, second);
 }
 
+// Across with byte products summed in pairs (pmaddubsw): each 128-bit half
+// takes four places of both phases from the same sixteen samples, the bytes
+// of each place's first two taps in one shuffle and of its last two in
+// another. The filters' weights are bytes, and no pair's sum reaches 2^15.
 void HorizontalTaps(const uint8_t* in, int pairs, const int16_t weights[2][4], const int offset[2],
                     int16_t* out) {
-  __m256i even[4], odd[4];
-  for (int i = 0; i < 4; ++i) {
-    even[i] = _mm256_set1_epi16(weights[0][i]);
-    odd[i] = _mm256_set1_epi16(weights[1][i]);
+  const int first = offset[0] < offset[1] ? offset[0] : offset[1];
+  alignas(32) int8_t near[32], far[32], nearWeights[32], farWeights[32];
+  for (int half = 0; half < 2; ++half) {
+    for (int place = 0; place < 4; ++place) {
+      for (int phase = 0; phase < 2; ++phase) {
+        const int at = 16 * half + 4 * place + 2 * phase;
+        const int sample = 4 * half + place + offset[phase] - first;
+        for (int tap = 0; tap < 2; ++tap) {
+          near[at + tap] = int8_t(sample + tap);
+          far[at + tap] = int8_t(sample + 2 + tap);
+          nearWeights[at + tap] = int8_t(weights[phase][tap]);
+          farWeights[at + tap] = int8_t(weights[phase][2 + tap]);
+        }
+      }
+    }
   }
+  const __m256i nearOrder = Load(near), farOrder = Load(far);
+  const __m256i nearTaps = Load(nearWeights), farTaps = Load(farWeights);
   const __m256i centre = _mm256_set1_epi16(int16_t(kAcrossCentre));
   int j = 0;
-  for (; j + 16 <= pairs; j += 16) {
-    const __m256i e = Across(in + j + offset[0], even, centre);
-    const __m256i o = Across(in + j + offset[1], odd, centre);
-    StoreUnpacked(out + 2 * j, _mm256_unpacklo_epi16(e, o), _mm256_unpackhi_epi16(e, o));
+  // Sixteen samples from place j on, within the row and its padding.
+  for (; j + 16 <= pairs; j += 8) {
+    const __m256i samples = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j + first)));
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(samples, nearOrder), nearTaps),
+                         _mm256_maddubs_epi16(_mm256_shuffle_epi8(samples, farOrder), farTaps));
+    Store(out + 2 * j, _mm256_sub_epi16(_mm256_add_epi16(sum, sum), centre));
   }
   AcrossPairs(in, weights, offset, j, pairs, out);
 }
