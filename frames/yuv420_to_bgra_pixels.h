@@ -30,6 +30,10 @@ inline int16_t AcrossTaps(const uint8_t* in, const int16_t w[4]) {
   return Lane16(2 * (w[0] * in[0] + w[1] * in[1] + w[2] * in[2] + w[3] * in[3]) - kAcrossCentre);
 }
 
+// Colours at 32 times: half of it rounds, one more makes up the mean of
+// the two rounded-down products in each.
+constexpr int32_t kColourRounding = 17;
+
 // The constants of one row of ToBgra as lanes: the filter down's weights
 // (at 64, below 64 each) at 2^15, so that the high half of their product
 // with chroma at 128 times is chroma at 64 times; luma's scale and the
@@ -38,23 +42,20 @@ inline int16_t AcrossTaps(const uint8_t* in, const int16_t w[4]) {
 // a lane, as chroma at 64 times plus the rest.
 struct ToBgraLanes {
   int16_t down[4];
-  int16_t lumaOffset, luma, red, greenU, greenV, blueU;
+  int16_t luma, lumaBias, red, greenU, greenV, blueU;
 };
 
 inline ToBgraLanes LanesOf(const int16_t weights[4], const ToRgbCoefficients* k) {
   return {{Lane16(weights[0] * 512), Lane16(weights[1] * 512), Lane16(weights[2] * 512),
            Lane16(weights[3] * 512)},
-          Lane16(k->lumaOffset),
           Lane16(k->luma),
+          // The rounding, less luma's offset scaled as luma is (rounded).
+          Lane16(kColourRounding - ((k->lumaOffset * 128 * k->luma + (1 << 15)) >> 16)),
           Lane16(k->redFromV),
           Lane16(-k->greenFromU),
           Lane16(-k->greenFromV),
           Lane16(k->blueFromU - 32768)};
 }
-
-// Colours at 32 times: half of it rounds, one more makes up the mean of
-// the two rounded-down products in each.
-constexpr int16_t kColourRounding = 17;
 
 inline int16_t Down(int16_t r0, int16_t r1, int16_t r2, int16_t r3, const int16_t w[4]) {
   return Lane16(MulHigh(r0, w[0]) + MulHigh(r1, w[1]) + MulHigh(r2, w[2]) + MulHigh(r3, w[3]));
@@ -63,8 +64,7 @@ inline int16_t Down(int16_t r0, int16_t r1, int16_t r2, int16_t r3, const int16_
 // cu, cv: chroma at 64 times, less 128's.
 inline uint32_t BgraOf(uint8_t luma, int16_t cu, int16_t cv, const ToBgraLanes& c) {
   const int16_t cu2 = Lane16(2 * cu), cv2 = Lane16(2 * cv);
-  const int16_t y =
-      Lane16(MulHigh(Lane16((int32_t(luma) - c.lumaOffset) * 128), c.luma) + kColourRounding);
+  const int16_t y = Lane16(MulHigh(Lane16(int32_t(luma) * 128), c.luma) + c.lumaBias);
   const int16_t r = Lane16(y + MulHigh(cv2, c.red));
   const int16_t g = Lane16(y + MulHigh(cu2, c.greenU) + MulHigh(cv2, c.greenV));
   const int16_t b = Lane16(y + cu + MulHigh(cu2, c.blueU));

@@ -99,19 +99,20 @@ void ToBgra(const uint8_t* luma, const int16_t* const u[4], const int16_t* const
   const ToBgraLanes c = LanesOf(weights, k);
   __m256i down[4];
   for (int i = 0; i < 4; ++i) down[i] = _mm256_set1_epi16(c.down[i]);
-  const __m256i offset = _mm256_set1_epi16(c.lumaOffset), scale = _mm256_set1_epi16(c.luma);
-  const __m256i rounding = _mm256_set1_epi16(kColourRounding);
+  const __m256i scale = _mm256_set1_epi16(c.luma), bias = _mm256_set1_epi16(c.lumaBias);
   const __m256i red = _mm256_set1_epi16(c.red), greenU = _mm256_set1_epi16(c.greenU),
                 greenV = _mm256_set1_epi16(c.greenV), blueU = _mm256_set1_epi16(c.blueU);
   const __m256i opaque = _mm256_set1_epi16(0xFF);
+  // The rows' addresses held here: the stores, of a type that may alias
+  // anything, would otherwise have them loaded again for every vector.
+  const int16_t* const uRows[4] = {u[0], u[1], u[2], u[3]};
+  const int16_t* const vRows[4] = {v[0], v[1], v[2], v[3]};
   int x = 0;
   for (; x + 16 <= width; x += 16) {
-    const __m256i cu = DownOf(u, x, down), cv = DownOf(v, x, down);
+    const __m256i cu = DownOf(uRows, x, down), cv = DownOf(vRows, x, down);
     const __m256i cu2 = _mm256_add_epi16(cu, cu), cv2 = _mm256_add_epi16(cv, cv);
-    const __m256i y = _mm256_add_epi16(
-        _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(Widened(luma + x), offset), 7),
-                           scale),
-        rounding);
+    const __m256i y =
+        _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(Widened(luma + x), 7), scale), bias);
     const __m256i r = _mm256_srai_epi16(_mm256_add_epi16(y, _mm256_mulhi_epi16(cv2, red)), 5);
     const __m256i g =
         _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(y, _mm256_mulhi_epi16(cu2, greenU)),

@@ -75,18 +75,20 @@ void ToBgra(const uint8_t* luma, const int16_t* const u[4], const int16_t* const
   const ToBgraLanes c = LanesOf(weights, k);
   __m128i down[4];
   for (int i = 0; i < 4; ++i) down[i] = _mm_set1_epi16(c.down[i]);
-  const __m128i offset = _mm_set1_epi16(c.lumaOffset), scale = _mm_set1_epi16(c.luma);
-  const __m128i rounding = _mm_set1_epi16(kColourRounding);
+  const __m128i scale = _mm_set1_epi16(c.luma), bias = _mm_set1_epi16(c.lumaBias);
   const __m128i red = _mm_set1_epi16(c.red), greenU = _mm_set1_epi16(c.greenU),
                 greenV = _mm_set1_epi16(c.greenV), blueU = _mm_set1_epi16(c.blueU);
   const __m128i opaque = _mm_set1_epi16(0xFF);
+  // The rows' addresses held here: the stores, of a type that may alias
+  // anything, would otherwise have them loaded again for every vector.
+  const int16_t* const uRows[4] = {u[0], u[1], u[2], u[3]};
+  const int16_t* const vRows[4] = {v[0], v[1], v[2], v[3]};
   int x = 0;
   for (; x + 8 <= width; x += 8) {
-    const __m128i cu = DownOf(u, x, down), cv = DownOf(v, x, down);
+    const __m128i cu = DownOf(uRows, x, down), cv = DownOf(vRows, x, down);
     const __m128i cu2 = _mm_add_epi16(cu, cu), cv2 = _mm_add_epi16(cv, cv);
-    const __m128i y = _mm_add_epi16(
-        _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(Widened(luma + x), offset), 7), scale),
-        rounding);
+    const __m128i y =
+        _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(Widened(luma + x), 7), scale), bias);
     const __m128i r = _mm_srai_epi16(_mm_add_epi16(y, _mm_mulhi_epi16(cv2, red)), 5);
     const __m128i g = _mm_srai_epi16(
         _mm_add_epi16(_mm_add_epi16(y, _mm_mulhi_epi16(cu2, greenU)), _mm_mulhi_epi16(cv2, greenV)),
