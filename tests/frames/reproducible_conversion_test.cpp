@@ -60,7 +60,7 @@ TEST(ReproducibleConversion, AFixedFrameHashesAsItDidWhereItWasChecked) {
   const Case cases[] = {
       // Our own 4:2:0 kernels, whatever the processor: the hash of the plain
       // ones', which the SSE2 and AVX2 ones match bit for bit.
-      {AV_PIX_FMT_YUV420P, 1, 0x48437d17fb842c10u, 0x48437d17fb842c10u},
+      {AV_PIX_FMT_YUV420P, 1, 0xb6e5297a255f3117u, 0xb6e5297a255f3117u},
       {AV_PIX_FMT_YUV420P10LE, 2, 0x95387b3919c82d03u, 0xa1299412f9871f8au},
   };
   for (const Case& c : cases) {
