@@ -122,8 +122,8 @@ inline Chroma4 Chroma4Of(const Split upper[2], const Split lower[2], const __m12
 // Both rows from pixel 0 in blocks of 16 while they fit; `done` is where
 // the blocks stopped. Returns the blended pixels of the blocks.
 template <bool kGreenCarry, bool kLeft, bool kInterleaved>
-int PairBlocks(const Yuv420RowPair& rows, int width, const FromRgbCoefficients* k, uint32_t keptBit,
-               int* done) {
+int CarriedPairBlocks(const Yuv420RowPair& rows, int width, const FromRgbCoefficients* k,
+                      uint32_t keptBit, int* done) {
   const Constants c = ConstantsOf<kGreenCarry>(k, keptBit);
   const bool two = rows.luma[1] != nullptr;
   Before before = {_mm_set1_epi32(int32_t(FirstBlueRed(rows.upper, rows.lower))),
@@ -159,6 +159,16 @@ int PairBlocks(const Yuv420RowPair& rows, int width, const FromRgbCoefficients* 
                               _mm_cvtsi128_si64(_mm_unpackhi_epi64(keptTimes255, keptTimes255))) /
                              255;
   return (two ? 2 : 1) * x - int(keptPixels);
+}
+
+// Luma's green coefficient, 2^15 or more for every matrix of ours, goes in
+// as itself less 2^16, with green added back at 2^16.
+template <bool kLeft, bool kInterleaved>
+int PairBlocks(const Yuv420RowPair& rows, int width, const FromRgbCoefficients* k, uint32_t keptBit,
+               int* done) {
+  return k->lumaFromG >= 32768
+             ? CarriedPairBlocks<true, kLeft, kInterleaved>(rows, width, k, keptBit, done)
+             : CarriedPairBlocks<false, kLeft, kInterleaved>(rows, width, k, keptBit, done);
 }
 
 #include "frames/x86/yuv420_from_bgra_rows.h"

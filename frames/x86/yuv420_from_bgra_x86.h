@@ -7,16 +7,20 @@
 // A 32-bit pixel masked with 0x00FF00FF holds blue and red as 16-bit
 // halves, and shifted right by 8 in its halves green and its top byte;
 // pmaddwd with (blue, red) and (green, 0) coefficients then gives the
-// pixel's sum. Luma's green coefficient, above 2^15, goes in as itself
-// less 2^16 with green added back at 2^16.
+// pixel's sum.
 
 // The 16-bit pair (low, high) in each 32-bit lane.
 inline int32_t Pair(int32_t low, int32_t high) {
   return int32_t(uint32_t(high) << 16 | (uint32_t(low) & 0xFFFFu));
 }
 
+// `kept` where `keep`'s bytes are all ones, `made` where they are 0.
 inline __m128i Select(__m128i keep, __m128i kept, __m128i made) {
+#ifdef __AVX2__
+  return _mm_blendv_epi8(made, kept, keep);
+#else
   return _mm_or_si128(_mm_and_si128(keep, kept), _mm_andnot_si128(keep, made));
+#endif
 }
 
 // `uv` holds samples j to j + 7 of u, then of v, as bytes, and `keep` the
@@ -41,10 +45,14 @@ inline void StoreChroma(__m128i uv, __m128i keep, int j, const uint8_t* keptU, c
 }
 
 // The sums of the first pixel down both rows, as the pixel before it for
-// a left-sited first sample, in every lane: blue and red, green and top.
+// a left-sited first sample: blue and red, green and top, green twice.
 inline uint32_t FirstBlueRed(const uint32_t* upper, const uint32_t* lower) {
   return (upper[0] & 0x00FF00FFu) + (lower[0] & 0x00FF00FFu);
 }
 inline uint32_t FirstGreenTop(const uint32_t* upper, const uint32_t* lower) {
   return ((upper[0] >> 8) & 0x00FF00FFu) + ((lower[0] >> 8) & 0x00FF00FFu);
+}
+inline uint32_t FirstGreenGreen(const uint32_t* upper, const uint32_t* lower) {
+  const uint32_t green = ((upper[0] >> 8) & 0xFFu) + ((lower[0] >> 8) & 0xFFu);
+  return green << 16 | green;
 }
