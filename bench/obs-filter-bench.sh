@@ -80,6 +80,8 @@ without=$(run "without the filter" 0)
   echo "1920 x 1080, all on one core (core $core); medians of $rounds rounds in turn. The bound is"
   echo "1.5 x \`FilterRun\`; the live budget a quarter of a frame at 60 frames a second. Heap calls"
   echo "counted over every call after the first (malloc, calloc, realloc and the aligned ones)."
+  echo "The way in is the 4:2:0 conversion into the module's rows alone (part of the call), timed"
+  echo "after the engine's runs, so with the frame and the rows no longer in the caches."
   echo
   echo "$table"
   echo
