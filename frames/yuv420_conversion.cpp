@@ -90,6 +90,14 @@ ChromaPlanes ChromaOf(const AVFrame* frame) {
   return {{frame->data[1], frame->data[2]}, frame->linesize[1], 1};
 }
 
+void Prefetch(const ChromaPlanes& chroma, int row, int chromaWidth) {
+  const ptrdiff_t at = ptrdiff_t(row) * chroma.stride;
+  const int bytes = chromaWidth * chroma.step;
+  for (int plane = 0; plane < (chroma.step == 1 ? 2 : 1); ++plane) {
+    for (int x = 0; x < bytes; x += 64) __builtin_prefetch(chroma.base[plane] + at + x);
+  }
+}
+
 void PadEdges(uint8_t* row, int count) {
   for (int i = 1; i <= kPad; ++i) {
     row[-i] = row[0];
@@ -172,6 +180,9 @@ void Yuv420Conversion::ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t str
           kernels.horizontalTaps(samples[c], chromaWidth, across, offsets, ring(c, slot));
         }
         ringOf[slot] = row;
+        // The next chroma row is read two luma rows on, once: asked for
+        // now, its first bytes are not waited for then.
+        if (row + 1 < chromaHeight) Prefetch(chroma, row + 1, chromaWidth);
       }
       u[i] = ring(0, slot);
       v[i] = ring(1, slot);
