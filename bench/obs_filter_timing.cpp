@@ -4,7 +4,9 @@
 // picture in OBS's layout (every round starts from the picture again, as
 // every frame of a source is new), and FilterRun through our host on the
 // picture's 32-bit rows as the filter hands them to the engine; and the way
-// into those rows alone (the 4:2:0 conversion, which the call includes).
+// into those rows alone (the 4:2:0 conversion, which the call includes), and
+// the way back alone (the blends the engine just made merged into a copy of
+// the picture in place, as the call merges them).
 // Rounds in turn, medians; the heap calls of a filter call after the first
 // counted.
 // Prints a Markdown table.
@@ -144,11 +146,12 @@ struct Row {
   const char* format = "";
   video_format obsFormat = VIDEO_FORMAT_NONE;
   Frame original;
-  Frame live;  // what the filter cleans in place, the original again each round
+  Frame live;    // what the filter cleans in place, the original again each round
+  Frame merged;  // what the way back alone writes into, the same
   std::vector<uint32_t> moduleRows;
   std::vector<uint32_t> cleaned;
   std::vector<uint32_t> working;
-  std::vector<double> callTimes, runTimes, engineTimes, wayInTimes;
+  std::vector<double> callTimes, runTimes, engineTimes, wayInTimes, wayBackTimes;
   size_t heapCalls = 0;
   double blendedShare = 0;
 };
@@ -212,6 +215,7 @@ int main(int argc, char** argv) {
       row.obsFormat = obsFormat;
       row.original = InFormat(bgra, format);
       row.live = InFormat(bgra, format);
+      row.merged = InFormat(bgra, format);
       // The module's rows of the frame, as the filter makes them.
       row.moduleRows.resize(size_t(kWidth) * kHeight);
       row.cleaned.resize(row.moduleRows.size());
@@ -233,7 +237,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < rows.size(); ++i) filters.push_back(filter.create(settings, nullptr));
   obs_data_release(settings);
 
-  vasquil_frames::Yuv420Conversion wayIn;
+  vasquil_frames::Yuv420Conversion wayIn, wayBack;
   std::vector<uint32_t> wayInRows(size_t(kWidth) * kHeight);
   for (int round = 0; round <= rounds; ++round) {
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -252,6 +256,12 @@ int main(int argc, char** argv) {
         vasquil::CleanFrame({row.moduleRows.data(), row.working.data(), kWidth, kHeight},
                             vasquil::ThresholdFromThousandths(kThousandths), kSpacing);
       });
+      av_frame_copy(row.merged.get(), row.original.get());
+      const double back = Milliseconds([&] {
+        wayBack.WriteBlends(row.merged.get(),
+                            vasquil_frames::TopFirstRows(row.working.data(), kWidth, kHeight),
+                            vasquil_frames::TopFirstStride(kWidth), 0, kHeight, row.merged.get());
+      });
       const double in = Milliseconds([&] {
         wayIn.ToBgra(row.original.get(), reinterpret_cast<uint8_t*>(wayInRows.data()),
                      ptrdiff_t(kWidth) * 4);
@@ -266,6 +276,7 @@ int main(int argc, char** argv) {
       row.runTimes.push_back(run);
       row.engineTimes.push_back(engine);
       row.wayInTimes.push_back(in);
+      row.wayBackTimes.push_back(back);
     }
   }
   for (void* data : filters) filter.destroy(data);
@@ -273,18 +284,19 @@ int main(int argc, char** argv) {
   std::printf(
       "| picture | format | filter call | FilterRun | call / FilterRun | bound %.1f | | "
       "under %.2f ms | engine alone | conversion and merge / engine | heap calls per frame | "
-      "pixels blended | way in |\n",
+      "pixels blended | way in | way back |\n",
       kBound, kLiveBudget);
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Row& row : rows) {
     const double call = Median(row.callTimes), run = Median(row.runTimes);
     const double engine = Median(row.engineTimes);
     std::printf(
         "| %s | %s | %.2f ms | %.2f ms | %.2f | %.1f | %s | %s | %.2f ms | %.2f | %zu | %.1f%% | "
-        "%.2f ms |\n",
+        "%.2f ms | %.2f ms |\n",
         row.picture, row.format, call, run, call / run, kBound,
         call / run <= kBound ? "met" : "missed", call <= kLiveBudget ? "met" : "missed", engine,
-        (call - engine) / engine, row.heapCalls, 100 * row.blendedShare, Median(row.wayInTimes));
+        (call - engine) / engine, row.heapCalls, 100 * row.blendedShare, Median(row.wayInTimes),
+        Median(row.wayBackTimes));
   }
   return 0;
 }
