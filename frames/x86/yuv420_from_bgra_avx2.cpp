@@ -50,7 +50,8 @@ inline __m256i Luma8(const Split& pixels, const Constants& c) {
 }
 
 // Four registers of eight 32-bit lanes as bytes in the lanes' order: values
-// saturated to 0 to 255, or masks of 0 and -1 kept as they are.
+// saturated to 0 to 255, or (signed saturation) bytes that keep each lane's
+// sign as their top bit.
 template <bool kMasks>
 inline __m256i PackedInOrder(__m256i a, __m256i b, __m256i c, __m256i d) {
   const __m256i ab = _mm256_packs_epi32(a, b), cd = _mm256_packs_epi32(c, d);
@@ -59,18 +60,18 @@ inline __m256i PackedInOrder(__m256i a, __m256i b, __m256i c, __m256i d) {
 }
 
 // 32 pixels' luma merged with the kept samples; the kept pixels counted
-// into `keptTimes255`, 255 each. Returns the masks it merged by.
+// into `keptTimes128`, 128 each. Returns the masks it merged by, in the top
+// bit of each byte.
 inline __m256i Luma32(const __m256i words[4], const Split pixels[4], const Constants& c,
-                      const uint8_t* kept, uint8_t* out, __m256i* keptTimes255) {
+                      const uint8_t* kept, uint8_t* out, __m256i* keptTimes128) {
   const __m256i luma = PackedInOrder<false>(Luma8(pixels[0], c), Luma8(pixels[1], c),
                                             Luma8(pixels[2], c), Luma8(pixels[3], c));
-  // 0xFF a kept pixel, by its top bit.
-  const __m256i marks =
-      PackedInOrder<true>(_mm256_srai_epi32(words[0], 31), _mm256_srai_epi32(words[1], 31),
-                          _mm256_srai_epi32(words[2], 31), _mm256_srai_epi32(words[3], 31));
-  *keptTimes255 = _mm256_add_epi64(*keptTimes255, _mm256_sad_epu8(marks, _mm256_setzero_si256()));
+  // A kept pixel's byte has its top bit set.
+  const __m256i marks = PackedInOrder<true>(words[0], words[1], words[2], words[3]);
+  const __m256i top = _mm256_and_si256(marks, _mm256_set1_epi8(char(0x80)));
+  *keptTimes128 = _mm256_add_epi64(*keptTimes128, _mm256_sad_epu8(top, _mm256_setzero_si256()));
   const __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept));
-  const __m256i keep = _mm256_and_si256(marks, c.merge);
+  const __m256i keep = _mm256_and_si256(top, c.merge);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blendv_epi8(luma, from, keep));
   return keep;
 }
@@ -141,8 +142,8 @@ inline void Chroma8(const Split upper[2], const Split lower[2], __m128i keep, co
 }
 
 // The masks of sixteen samples from those of the 32 pixels above them and
-// the 32 below: sample j's in byte j of its half and again in the next
-// eight bytes.
+// the 32 below (by the top bit of their bytes): sample j's in byte j of its
+// half and again in the next eight bytes, all ones or 0.
 inline __m256i SampleMasks(__m256i upper, __m256i lower) {
   const __m256i both = _mm256_and_si256(upper, lower);
   const __m256i pairs = _mm256_and_si256(both, _mm256_srli_epi16(both, 8));
@@ -159,7 +160,7 @@ int PairBlocks(const Yuv420RowPair& rows, int width, const FromRgbCoefficients* 
   const bool two = rows.luma[1] != nullptr;
   Before before = {_mm256_set1_epi32(int32_t(FirstBlueRed(rows.upper, rows.lower))),
                    _mm256_set1_epi32(int32_t(FirstGreenGreen(rows.upper, rows.lower)))};
-  __m256i keptTimes255 = _mm256_setzero_si256();
+  __m256i keptTimes128 = _mm256_setzero_si256();
   int x = 0;
   for (; x + 32 <= width; x += 32) {
     for (const uint32_t* next : rows.ahead) {
@@ -176,9 +177,9 @@ int PairBlocks(const Yuv420RowPair& rows, int width, const FromRgbCoefficients* 
       lower[i] = SplitOf(b[i]);
     }
     const __m256i keepUpper =
-        Luma32(a, upper, c, rows.keptLuma[0] + x, rows.luma[0] + x, &keptTimes255);
+        Luma32(a, upper, c, rows.keptLuma[0] + x, rows.luma[0] + x, &keptTimes128);
     const __m256i keepLower =
-        two ? Luma32(b, lower, c, rows.keptLuma[1] + x, rows.luma[1] + x, &keptTimes255)
+        two ? Luma32(b, lower, c, rows.keptLuma[1] + x, rows.luma[1] + x, &keptTimes128)
             : keepUpper;
     const __m256i keep = SampleMasks(keepUpper, keepLower);
     Chroma8<kLeft, kInterleaved>(upper, lower, _mm256_castsi256_si128(keep), c, &before, x / 2,
@@ -187,10 +188,10 @@ int PairBlocks(const Yuv420RowPair& rows, int width, const FromRgbCoefficients* 
                                  &before, x / 2 + 8, rows);
   }
   *done = x;
-  const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(keptTimes255),
-                                       _mm256_extracti128_si256(keptTimes255, 1));
+  const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(keptTimes128),
+                                       _mm256_extracti128_si256(keptTimes128, 1));
   const int64_t keptPixels =
-      (_mm_cvtsi128_si64(halves) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves))) / 255;
+      (_mm_cvtsi128_si64(halves) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves))) / 128;
   return (two ? 2 : 1) * x - int(keptPixels);
 }
 

@@ -23,7 +23,7 @@ inline Split SplitOf(__m128i words) {
 
 struct Constants {
   __m128i lumaBlueRed, lumaGreen, lumaBias, lumaMerge;
-  __m128i uBlueRed, uGreen, vBlueRed, vGreen, chromaBias, chromaMerge;
+  __m128i uBlueRed, uGreen, vBlueRed, vGreen, chromaBias;
 };
 
 template <bool kGreenCarry>
@@ -36,8 +36,7 @@ Constants ConstantsOf(const FromRgbCoefficients* k, uint32_t keptBit) {
           _mm_set1_epi32(Pair(k->uFromG, 0)),
           _mm_set1_epi32(Pair(k->vFromB, k->vFromR)),
           _mm_set1_epi32(Pair(k->vFromG, 0)),
-          _mm_set1_epi32(kChromaBias),
-          _mm_set1_epi32(int32_t(keptBit))};
+          _mm_set1_epi32(kChromaBias)};
 }
 
 template <bool kGreenCarry>
@@ -50,10 +49,10 @@ inline __m128i Luma4(const Split& pixels, const Constants& c) {
 }
 
 // 16 pixels' luma merged with the kept samples; the kept pixels counted
-// into `keptTimes255`, 255 each.
+// into `keptTimes255`, 255 each. Returns the masks it merged by.
 template <bool kGreenCarry>
-inline void Luma16(const __m128i words[4], const Split pixels[4], const Constants& c,
-                   const uint8_t* kept, uint8_t* out, __m128i* keptTimes255) {
+inline __m128i Luma16(const __m128i words[4], const Split pixels[4], const Constants& c,
+                      const uint8_t* kept, uint8_t* out, __m128i* keptTimes255) {
   const __m128i luma = _mm_packus_epi16(
       _mm_packs_epi32(Luma4<kGreenCarry>(pixels[0], c), Luma4<kGreenCarry>(pixels[1], c)),
       _mm_packs_epi32(Luma4<kGreenCarry>(pixels[2], c), Luma4<kGreenCarry>(pixels[3], c)));
@@ -63,8 +62,18 @@ inline void Luma16(const __m128i words[4], const Split pixels[4], const Constant
                       _mm_packs_epi32(_mm_srai_epi32(words[2], 31), _mm_srai_epi32(words[3], 31)));
   *keptTimes255 = _mm_add_epi64(*keptTimes255, _mm_sad_epu8(marks, _mm_setzero_si128()));
   const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   Select(_mm_and_si128(marks, c.lumaMerge), from, luma));
+  const __m128i keep = _mm_and_si128(marks, c.lumaMerge);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Select(keep, from, luma));
+  return keep;
+}
+
+// The masks of eight samples from those of the 16 pixels above them and the
+// 16 below, twice over.
+inline __m128i SampleMasks(__m128i upper, __m128i lower) {
+  const __m128i both = _mm_and_si128(upper, lower);
+  const __m128i pairs = _mm_and_si128(both, _mm_srli_epi16(both, 8));
+  const __m128i words = _mm_srai_epi16(_mm_slli_epi16(pairs, 8), 8);
+  return _mm_packs_epi16(words, words);
 }
 
 inline __m128i Even(__m128i a, __m128i b) {
@@ -82,16 +91,15 @@ struct Before {
   __m128i blueRed, greenTop;
 };
 
-// Four samples of u and of v from their sums at 2^17, and their masks.
+// Four samples of u and of v from their sums at 2^17.
 struct Chroma4 {
-  __m128i u, v, keep;
+  __m128i u, v;
 };
 
-// Samples from eight pixels of both rows: `upper` and `lower` split,
-// `words` their pixels.
+// Samples from eight pixels of both rows, split.
 template <bool kLeft>
-inline Chroma4 Chroma4Of(const Split upper[2], const Split lower[2], const __m128i upperWords[2],
-                         const __m128i lowerWords[2], const Constants& c, Before* before) {
+inline Chroma4 Chroma4Of(const Split upper[2], const Split lower[2], const Constants& c,
+                         Before* before) {
   const __m128i br0 = _mm_add_epi16(upper[0].blueRed, lower[0].blueRed);
   const __m128i br1 = _mm_add_epi16(upper[1].blueRed, lower[1].blueRed);
   const __m128i gt0 = _mm_add_epi16(upper[0].greenTop, lower[0].greenTop);
@@ -112,11 +120,7 @@ inline Chroma4 Chroma4Of(const Split upper[2], const Split lower[2], const __m12
                       c.chromaBias),
         kChromaShift);
   };
-  const __m128i m0 = _mm_and_si128(upperWords[0], lowerWords[0]);
-  const __m128i m1 = _mm_and_si128(upperWords[1], lowerWords[1]);
-  const __m128i all = _mm_and_si128(Even(m0, m1), Odd(m0, m1));
-  return {of(c.uBlueRed, c.uGreen), of(c.vBlueRed, c.vGreen),
-          _mm_srai_epi32(_mm_and_si128(all, c.chromaMerge), 31)};
+  return {of(c.uBlueRed, c.uGreen), of(c.vBlueRed, c.vGreen)};
 }
 
 // Both rows from pixel 0 in blocks of 16 while they fit; `done` is where
@@ -142,16 +146,16 @@ int CarriedPairBlocks(const Yuv420RowPair& rows, int width, const FromRgbCoeffic
       upper[i] = SplitOf(a[i]);
       lower[i] = SplitOf(b[i]);
     }
-    Luma16<kGreenCarry>(a, upper, c, rows.keptLuma[0] + x, rows.luma[0] + x, &keptTimes255);
-    if (two) {
-      Luma16<kGreenCarry>(b, lower, c, rows.keptLuma[1] + x, rows.luma[1] + x, &keptTimes255);
-    }
-    const Chroma4 first = Chroma4Of<kLeft>(upper, lower, a, b, c, &before);
-    const Chroma4 second = Chroma4Of<kLeft>(upper + 2, lower + 2, a + 2, b + 2, c, &before);
+    const __m128i keepUpper =
+        Luma16<kGreenCarry>(a, upper, c, rows.keptLuma[0] + x, rows.luma[0] + x, &keptTimes255);
+    const __m128i keepLower = two ? Luma16<kGreenCarry>(b, lower, c, rows.keptLuma[1] + x,
+                                                        rows.luma[1] + x, &keptTimes255)
+                                  : keepUpper;
+    const Chroma4 first = Chroma4Of<kLeft>(upper, lower, c, &before);
+    const Chroma4 second = Chroma4Of<kLeft>(upper + 2, lower + 2, c, &before);
     const __m128i uv =
         _mm_packus_epi16(_mm_packs_epi32(first.u, second.u), _mm_packs_epi32(first.v, second.v));
-    const __m128i keep16 = _mm_packs_epi32(first.keep, second.keep);
-    StoreChroma<kInterleaved>(uv, _mm_packs_epi16(keep16, keep16), x / 2, rows.keptU, rows.keptV,
+    StoreChroma<kInterleaved>(uv, SampleMasks(keepUpper, keepLower), x / 2, rows.keptU, rows.keptV,
                               rows.u, rows.v);
   }
   *done = x;
