@@ -81,7 +81,9 @@ without=$(run "without the filter" 0)
   echo "1.5 x \`FilterRun\`; the live budget a quarter of a frame at 60 frames a second. Heap calls"
   echo "counted over every call after the first (malloc, calloc, realloc and the aligned ones)."
   echo "The way in is the 4:2:0 conversion into the module's rows alone (part of the call), timed"
-  echo "after the engine's runs, so with the frame and the rows no longer in the caches."
+  echo "after the engine's runs, so with the frame and the rows no longer in the caches. The way"
+  echo "back is the merge of the engine's blends into a copy of the frame in place alone (part of"
+  echo "the call), timed right after the engine made them, as the call does."
   echo
   echo "$table"
   echo
