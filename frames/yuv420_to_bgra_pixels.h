@@ -21,17 +21,18 @@ inline uint32_t ByteOfLane(int16_t value) {
 }
 
 // Chroma filtered across: twice the weighted sum (weights at 64), so 128
-// times the samples, less 128's. Four more than that: the mean of what the
-// four rounded-down products of the filter down lose (at 64 times, where
-// each of four products loses half a step).
+// times the samples, less 128's, and four more: through the filter down
+// (weights summing to 64, halving the scale) that is two at 64 times, what
+// its four rounded-down products lose on average.
 constexpr int32_t kAcrossCentre = (128 << 7) - 4;
 
 inline int16_t AcrossTaps(const uint8_t* in, const int16_t w[4]) {
   return Lane16(2 * (w[0] * in[0] + w[1] * in[1] + w[2] * in[2] + w[3] * in[3]) - kAcrossCentre);
 }
 
-// Colours at 32 times: half of it rounds, one more makes up the mean of
-// the two rounded-down products in each.
+// Colours at 32 times: half of it rounds, one more makes up what two
+// rounded-down products lose on average (red and blue have two, green
+// three).
 constexpr int32_t kColourRounding = 17;
 
 // The constants of one row of ToBgra as lanes: the filter down's weights
