@@ -15,8 +15,8 @@ __m256i Widened(const uint8_t* at) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
 }
 
-__m256i Load(const void* at) {
-  return _mm256_loadu_si256(static_cast<const __m256i*>(at));
+__m256i Load(const int16_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
 void Store(void* at, __m256i value) {
@@ -63,23 +63,19 @@ void Deinterleave(const uint8_t* in, int count, uint8_t* first, uint8_t* second)
 void HorizontalTaps(const uint8_t* in, int pairs, const int16_t weights[2][4], const int offset[2],
                     int16_t* out) {
   const int first = offset[0] < offset[1] ? offset[0] : offset[1];
-  alignas(32) int8_t near[32], far[32], nearWeights[32], farWeights[32];
-  for (int half = 0; half < 2; ++half) {
-    for (int place = 0; place < 4; ++place) {
-      for (int phase = 0; phase < 2; ++phase) {
-        const int at = 16 * half + 4 * place + 2 * phase;
-        const int sample = 4 * half + place + offset[phase] - first;
-        for (int tap = 0; tap < 2; ++tap) {
-          near[at + tap] = int8_t(sample + tap);
-          far[at + tap] = int8_t(sample + 2 + tap);
-          nearWeights[at + tap] = int8_t(weights[phase][tap]);
-          farWeights[at + tap] = int8_t(weights[phase][2 + tap]);
-        }
-      }
-    }
-  }
-  const __m256i nearOrder = Load(near), farOrder = Load(far);
-  const __m256i nearTaps = Load(nearWeights), farTaps = Load(farWeights);
+  // Each place's four bytes: its even phase's two taps, then its odd's.
+  const auto bytes = [](int a, int b, int c, int d) {
+    return _mm256_set1_epi32(int32_t(uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 |
+                                     uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24));
+  };
+  const int even = offset[0] - first, odd = offset[1] - first;
+  // Place p of half h starts at sample 4h + p.
+  const __m256i places = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4,
+                                          4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  const __m256i nearOrder = _mm256_add_epi8(places, bytes(even, even + 1, odd, odd + 1));
+  const __m256i farOrder = _mm256_add_epi8(nearOrder, _mm256_set1_epi8(2));
+  const __m256i nearTaps = bytes(weights[0][0], weights[0][1], weights[1][0], weights[1][1]);
+  const __m256i farTaps = bytes(weights[0][2], weights[0][3], weights[1][2], weights[1][3]);
   const __m256i centre = _mm256_set1_epi16(int16_t(kAcrossCentre));
   int j = 0;
   // Sixteen samples from place j on, within the row and its padding.
