@@ -5,9 +5,10 @@
 // own instruction set.
 //
 // A 32-bit pixel masked with 0x00FF00FF holds blue and red as 16-bit
-// halves, and shifted right by 8 in its halves green and its top byte;
-// pmaddwd with (blue, red) and (green, 0) coefficients then gives the
-// pixel's sum.
+// halves, and shifted right by 8 in its halves green and its top byte (or,
+// by a byte shuffle under AVX2, green twice); pmaddwd with (blue, red) and
+// (green, 0) coefficients then gives the pixel's chroma sum, and luma's the
+// same way with green's coefficient as each unit takes it.
 
 // The 16-bit pair (low, high) in each 32-bit lane.
 inline int32_t Pair(int32_t low, int32_t high) {
