@@ -18,10 +18,12 @@ using vasquil_test::ReadBytes;
 using vasquil_test::RunVasquil;
 
 // A fine-grained picture that the module keeps everywhere at threshold 1,
-// so the encoder sees the input itself: a fixed noise, and colours kept off
-// the ends of their range, where a channel of 0 would let the module blend.
+// so the encoder sees the input itself: gradients and noise the same on
+// every run, and colours kept off the ends of their range, where a channel
+// of 0 would let the module blend.
 const std::string kClip =
-    "gradients=s=192x108:speed=0.03:r=10,noise=alls=4:allf=t:all_seed=7,format=yuv420p,"
+    "gradients=s=192x108:c0=0x3060a0:c1=0xc09040:x0=0:y0=0:x1=191:y1=107:nb_colors=2:"
+    "speed=0.03:r=10,noise=alls=4:allf=t:all_seed=7,format=yuv420p,"
     "lutyuv=y='clip(val,40,220)':u='clip(val,80,176)':v='clip(val,80,176)'";
 
 void MakeClip(const std::string& path, const std::vector<std::string>& codec) {
@@ -83,10 +85,12 @@ TEST(ProgramQuality, DefaultsAreFfmpegsAtTheSameSettings) {
        "out.mp4",
        {"-c:v", "libx265", "-crf", "18", "-x265-params", "log-level=error"},
        "hevc,hvc1,yuv420p10le"},
+      // The tool has VP9's rows encoded side by side (row-mt), which libvpx
+      // does not promise gives the same stream on every run: ffmpeg too.
       {"in.webm",
        {"-c:v", "libvpx-vp9", "-crf", "4", "-b:v", "0"},
        "out.webm",
-       {"-c:v", "libvpx-vp9", "-crf", "18", "-b:v", "0"},
+       {"-c:v", "libvpx-vp9", "-crf", "18", "-b:v", "0", "-row-mt", "1"},
        "vp9,[0][0][0][0],yuv420p"},
       // AVI holds no HEVC: its usual MPEG-4 Part 2.
       {"in.mkv",
