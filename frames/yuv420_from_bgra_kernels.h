@@ -1,7 +1,7 @@
 // Row kernels of the way back from the module's 32-bit rows to 8-bit 4:2:0
 // YUV, merging the kept pixels' own samples in the pass that writes the
 // blends. Integer fixed point, so that every instruction set gives the same
-// bits: the plain kernels are the reference, the SSE2 and AVX2 ones (x86/)
+// bits: the plain kernels are the reference, the SSE2, AVX2 and AVX-512 ones (x86/)
 // are written with intrinsics and give exactly their bits. `kept` and `out`
 // may be the same samples (a frame merged in place): no kernel assumes they
 // are apart.
@@ -45,9 +45,11 @@ const Yuv420FromBgraKernels& PlainYuv420FromBgraKernels();
 // Those of an instruction set, or null where the processor lacks it.
 const Yuv420FromBgraKernels* Sse2Yuv420FromBgraKernels();
 const Yuv420FromBgraKernels* Avx2Yuv420FromBgraKernels();
+const Yuv420FromBgraKernels* Avx512Yuv420FromBgraKernels();
 // The x86 units' tables, for the choice alone to hand out.
 const Yuv420FromBgraKernels& Sse2Yuv420FromBgraKernelsUnchecked();
 const Yuv420FromBgraKernels& Avx2Yuv420FromBgraKernelsUnchecked();
+const Yuv420FromBgraKernels& Avx512Yuv420FromBgraKernelsUnchecked();
 // The fastest this processor runs, chosen once.
 const Yuv420FromBgraKernels& ChosenYuv420FromBgraKernels();
 

@@ -30,8 +30,16 @@ const Yuv420FromBgraKernels* Avx2Yuv420FromBgraKernels() {
   return __builtin_cpu_supports("avx2") ? &Avx2Yuv420FromBgraKernelsUnchecked() : nullptr;
 }
 
+const Yuv420FromBgraKernels* Avx512Yuv420FromBgraKernels() {
+  const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vnni") &&
+                   __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  return has ? &Avx512Yuv420FromBgraKernelsUnchecked() : nullptr;
+}
+
 const Yuv420FromBgraKernels& ChosenYuv420FromBgraKernels() {
   static const Yuv420FromBgraKernels& chosen = []() -> const Yuv420FromBgraKernels& {
+    if (const Yuv420FromBgraKernels* avx512 = Avx512Yuv420FromBgraKernels()) return *avx512;
     if (const Yuv420FromBgraKernels* avx2 = Avx2Yuv420FromBgraKernels()) return *avx2;
     if (const Yuv420FromBgraKernels* sse2 = Sse2Yuv420FromBgraKernels()) return *sse2;
     return PlainYuv420FromBgraKernels();

@@ -34,7 +34,8 @@ constexpr FromRgbCoefficients kMatrices[] = {
     {19595, 38470, 7471, 1 << 15, -2765, -5427, 8192, 8192, -6860, -1332},
     {20000, 30000, 15536, 1 << 15, -3000, -5192, 8192, 8192, -7000, -1192},
 };
-const int kWidths[] = {1, 2, 3, 7, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 100, 257, 1921};
+const int kWidths[] = {1,  2,  3,  7,   15,  16,  17,  31,  32,  33,  47,
+                       63, 64, 65, 100, 127, 128, 129, 191, 257, 1921};
 
 // Pixels of the module's rows: channels often at their ends (where the
 // chroma saturates), a third of the pixels marked blended, in runs too.
@@ -150,6 +151,12 @@ TEST(Yuv420FromBgra, Avx2KernelsAreThePlainOnesBitForBit) {
   const Yuv420FromBgraKernels* kernels = vasquil_frames::Avx2Yuv420FromBgraKernels();
   if (kernels == nullptr) GTEST_SKIP() << "this processor has no AVX2";
   ExpectSameAsPlain(*kernels, "AVX2");
+}
+
+TEST(Yuv420FromBgra, Avx512KernelsAreThePlainOnesBitForBit) {
+  const Yuv420FromBgraKernels* kernels = vasquil_frames::Avx512Yuv420FromBgraKernels();
+  if (kernels == nullptr) GTEST_SKIP() << "this processor has no AVX-512 BW, VBMI and VNNI";
+  ExpectSameAsPlain(*kernels, "AVX-512");
 }
 
 // Every byte of a frame's planes that the picture shows.
