@@ -1,7 +1,7 @@
 // Row kernels of 8-bit 4:2:0 YUV to the module's 32-bit rows (the way
 // back's are yuv420_from_bgra_kernels.h's), in integer fixed point so that
 // every instruction set gives the same bits: the plain kernels are the
-// reference, and the SSE2 and AVX2 ones (x86/yuv420_to_bgra_*.cpp) compute
+// reference, and the SSE2, AVX2 and AVX-512BW ones (x86/yuv420_to_bgra_*.cpp) compute
 // the same 16-bit lanes with their own instructions. A table of them is
 // chosen once for the processor; the conversion calls through it.
 #pragma once
@@ -50,9 +50,11 @@ const Yuv420Kernels& PlainYuv420Kernels();
 // Those of an instruction set, or null where the processor lacks it.
 const Yuv420Kernels* Sse2Yuv420Kernels();
 const Yuv420Kernels* Avx2Yuv420Kernels();
+const Yuv420Kernels* Avx512Yuv420Kernels();
 // The x86 units' tables, for the choice alone to hand out.
 const Yuv420Kernels& Sse2Yuv420KernelsUnchecked();
 const Yuv420Kernels& Avx2Yuv420KernelsUnchecked();
+const Yuv420Kernels& Avx512Yuv420KernelsUnchecked();
 // The fastest this processor runs, chosen once.
 const Yuv420Kernels& ChosenYuv420Kernels();
 

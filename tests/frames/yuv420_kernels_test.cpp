@@ -22,7 +22,7 @@ constexpr ToRgbCoefficients kToRgb[] = {{16, 19077, 26149, 6419, 13320, 33050},
                                         {0, 16384, 22970, 5638, 11700, 29032},
                                         {16, 19077, 29372, 3494, 8731, 34610},
                                         {0, 16384, 25802, 3069, 7670, 30402}};
-const int kWidths[] = {1, 2, 3, 7, 16, 31, 32, 33, 63, 64, 65, 100, 257, 1921};
+const int kWidths[] = {1, 2, 3, 7, 16, 31, 32, 33, 63, 64, 65, 100, 127, 128, 129, 257, 1921};
 
 template <typename T>
 std::vector<T> Random(std::mt19937& random, size_t count, int low, int high) {
@@ -99,6 +99,12 @@ TEST(Yuv420Kernels, Avx2AreThePlainOnesBitForBit) {
   const Yuv420Kernels* kernels = vasquil_frames::Avx2Yuv420Kernels();
   if (kernels == nullptr) GTEST_SKIP() << "this processor has no AVX2";
   ExpectSameAsPlain(*kernels, "AVX2");
+}
+
+TEST(Yuv420Kernels, Avx512AreThePlainOnesBitForBit) {
+  const Yuv420Kernels* kernels = vasquil_frames::Avx512Yuv420Kernels();
+  if (kernels == nullptr) GTEST_SKIP() << "this processor has no AVX-512BW";
+  ExpectSameAsPlain(*kernels, "AVX-512BW");
 }
 
 }  // namespace
