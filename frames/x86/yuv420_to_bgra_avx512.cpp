@@ -1,8 +1,14 @@
 // The way into the module's rows with AVX-512BW, thirty-two lanes of 16
-// bits at a time; each row's remainder as the plain kernels compute it. The
-// packs and unpacks work within each 128-bit quarter, so the results are
-// put back in order before they are stored.
+// bits at a time, a row's end too (with masks). The packs and unpacks work
+// within each 128-bit quarter, so the results are put back in order before
+// they are stored.
+// GCC 12 takes the undefined register that some of the header's unmasked
+// intrinsics start from for an uninitialised one: its warning is silenced
+// for the header's own lines only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 
 #include "frames/yuv420_kernels.h"
 
@@ -10,13 +16,17 @@ namespace vasquil_frames {
 namespace {
 #include "frames/yuv420_to_bgra_pixels.h"
 
-// Thirty-two bytes from `at`, widened to 16-bit lanes.
-__m512i Widened(const uint8_t* at) {
-  return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+// The first `count` lanes of a mask (none for a count below one).
+uint64_t First(int count, int lanes) {
+  return count <= 0       ? 0
+         : count >= lanes ? ~uint64_t(0) >> (64 - lanes)
+                          : (uint64_t(1) << count) - 1;
 }
 
-__m512i Load(const int16_t* at) {
-  return _mm512_loadu_si512(at);
+// Thirty-two bytes from `at` (only the masked ones read), widened to 16-bit
+// lanes.
+__m512i Widened(const uint8_t* at, __mmask32 mask) {
+  return _mm512_cvtepu8_epi16(_mm512_castsi512_si256(_mm512_maskz_loadu_epi8(mask, at)));
 }
 
 void Store(void* at, __m512i value) {
@@ -24,33 +34,34 @@ void Store(void* at, __m512i value) {
 }
 
 // Four rows filtered down at thirty-two places, as Down.
-__m512i DownOf(const int16_t* const rows[4], int x, const __m512i w[4]) {
-  return _mm512_add_epi16(_mm512_add_epi16(_mm512_mulhi_epi16(Load(rows[0] + x), w[0]),
-                                           _mm512_mulhi_epi16(Load(rows[1] + x), w[1])),
-                          _mm512_add_epi16(_mm512_mulhi_epi16(Load(rows[2] + x), w[2]),
-                                           _mm512_mulhi_epi16(Load(rows[3] + x), w[3])));
+__m512i DownOf(const int16_t* const rows[4], int x, __mmask32 mask, const __m512i w[4]) {
+  const auto term = [&](int i) {
+    return _mm512_mulhi_epi16(_mm512_maskz_loadu_epi16(mask, rows[i] + x), w[i]);
+  };
+  return _mm512_add_epi16(_mm512_add_epi16(term(0), term(1)), _mm512_add_epi16(term(2), term(3)));
 }
 
-// The unmasked forms of some intrinsics start from an undefined register,
-// which GCC warns of; all lanes of the masked ones are the same.
-constexpr __mmask8 kAll = 0xFF;
-
+// Each row is taken a whole vector at a time, its last one with masks: the
+// loads read, and the stores write, only what is within the row (and its
+// padding), so that no lane is left to a scalar loop.
 void Deinterleave(const uint8_t* in, int count, uint8_t* first, uint8_t* second) {
   const __m512i low = _mm512_set1_epi16(0xFF);
   // The packs take the quarters in turn, a's and b's: their even ones first.
   const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
-  int x = 0;
-  for (; x + 64 <= count; x += 64) {
-    const __m512i a = _mm512_loadu_si512(in + 2 * x);
-    const __m512i b = _mm512_loadu_si512(in + 2 * x + 64);
-    Store(first + x, _mm512_maskz_permutexvar_epi64(
-                         kAll, order,
-                         _mm512_packus_epi16(_mm512_and_si512(a, low), _mm512_and_si512(b, low))));
-    Store(second + x,
-          _mm512_maskz_permutexvar_epi64(
-              kAll, order, _mm512_packus_epi16(_mm512_srli_epi16(a, 8), _mm512_srli_epi16(b, 8))));
+  for (int x = 0; x < count; x += 64) {
+    const int left = count - x;
+    const __m512i a = _mm512_maskz_loadu_epi8(First(2 * left, 64), in + 2 * x);
+    const __m512i b = _mm512_maskz_loadu_epi8(First(2 * left - 64, 64), in + 2 * x + 64);
+    const __mmask64 stored = First(left, 64);
+    _mm512_mask_storeu_epi8(
+        first + x, stored,
+        _mm512_permutexvar_epi64(
+            order, _mm512_packus_epi16(_mm512_and_si512(a, low), _mm512_and_si512(b, low))));
+    _mm512_mask_storeu_epi8(
+        second + x, stored,
+        _mm512_permutexvar_epi64(
+            order, _mm512_packus_epi16(_mm512_srli_epi16(a, 8), _mm512_srli_epi16(b, 8))));
   }
-  DeinterleavePairs(in, x, count, first, second);
 }
 
 // Across with byte products summed in pairs (vpmaddubsw), as the AVX2
@@ -74,19 +85,19 @@ void HorizontalTaps(const uint8_t* in, int pairs, const int16_t weights[2][4], c
   const __m512i nearTaps = bytes(weights[0][0], weights[0][1], weights[1][0], weights[1][1]);
   const __m512i farTaps = bytes(weights[0][2], weights[0][3], weights[1][2], weights[1][3]);
   const __m512i centre = _mm512_set1_epi16(int16_t(kAcrossCentre));
-  int j = 0;
-  // Sixteen samples from places j and j + 8 on, within the row and its padding.
-  for (; j + 24 <= pairs; j += 16) {
-    const __m512i samples = _mm512_mask_broadcast_i32x4(
-        _mm512_maskz_broadcast_i32x4(
-            0x00FF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j + first))),
-        0xFF00, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j + 8 + first)));
+  // Sixteen places from j on, from the samples at j and j + 8 on; the row's
+  // samples and its padding end at pairs + 2.
+  for (int j = 0; j < pairs; j += 16) {
+    const int readable = pairs + 2 - (j + first);
+    const __m512i from = _mm512_maskz_loadu_epi8(First(readable, 16), in + j + first);
+    const __m512i further = _mm512_maskz_loadu_epi8(First(readable - 8, 16), in + j + 8 + first);
+    const __m512i samples = _mm512_shuffle_i64x2(from, further, 0x00);
     const __m512i sum =
         _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_shuffle_epi8(samples, nearOrder), nearTaps),
                          _mm512_maddubs_epi16(_mm512_shuffle_epi8(samples, farOrder), farTaps));
-    Store(out + 2 * j, _mm512_sub_epi16(_mm512_add_epi16(sum, sum), centre));
+    _mm512_mask_storeu_epi16(out + 2 * j, First(2 * (pairs - j), 32),
+                             _mm512_sub_epi16(_mm512_add_epi16(sum, sum), centre));
   }
-  AcrossPairs(in, weights, offset, j, pairs, out);
 }
 
 void ToBgra(const uint8_t* luma, const int16_t* const u[4], const int16_t* const v[4],
@@ -106,12 +117,12 @@ void ToBgra(const uint8_t* luma, const int16_t* const u[4], const int16_t* const
   // anything, would otherwise have them loaded again for every vector.
   const int16_t* const uRows[4] = {u[0], u[1], u[2], u[3]};
   const int16_t* const vRows[4] = {v[0], v[1], v[2], v[3]};
-  int x = 0;
-  for (; x + 32 <= width; x += 32) {
-    const __m512i cu = DownOf(uRows, x, down), cv = DownOf(vRows, x, down);
+  // Thirty-two pixels from x on, of which the first `mask` are in the row.
+  const auto pixels = [&](int x, __mmask32 mask, __m512i& firstSixteen, __m512i& lastSixteen) {
+    const __m512i cu = DownOf(uRows, x, mask, down), cv = DownOf(vRows, x, mask, down);
     const __m512i cu2 = _mm512_add_epi16(cu, cu), cv2 = _mm512_add_epi16(cv, cv);
-    const __m512i y =
-        _mm512_add_epi16(_mm512_mulhi_epi16(_mm512_slli_epi16(Widened(luma + x), 7), scale), bias);
+    const __m512i y = _mm512_add_epi16(
+        _mm512_mulhi_epi16(_mm512_slli_epi16(Widened(luma + x, mask), 7), scale), bias);
     const __m512i r = _mm512_srai_epi16(_mm512_add_epi16(y, _mm512_mulhi_epi16(cv2, red)), 5);
     const __m512i g =
         _mm512_srai_epi16(_mm512_add_epi16(_mm512_add_epi16(y, _mm512_mulhi_epi16(cu2, greenU)),
@@ -125,10 +136,22 @@ void ToBgra(const uint8_t* luma, const int16_t* const u[4], const int16_t* const
     const __m512i redOpaque = _mm512_unpackhi_epi8(blueRed, greenOpaque);
     const __m512i low = _mm512_unpacklo_epi16(blueGreen, redOpaque);
     const __m512i high = _mm512_unpackhi_epi16(blueGreen, redOpaque);
-    Store(out + x, _mm512_permutex2var_epi64(low, firstHalf, high));
-    Store(out + x + 16, _mm512_permutex2var_epi64(low, secondHalf, high));
+    firstSixteen = _mm512_permutex2var_epi64(low, firstHalf, high);
+    lastSixteen = _mm512_permutex2var_epi64(low, secondHalf, high);
+  };
+  int x = 0;
+  __m512i firstSixteen, lastSixteen;
+  for (; x + 32 <= width; x += 32) {
+    pixels(x, ~__mmask32(0), firstSixteen, lastSixteen);
+    Store(out + x, firstSixteen);
+    Store(out + x + 16, lastSixteen);
   }
-  ToBgraPixels(luma, u, v, c, x, width, out);
+  if (x < width) {
+    const int left = width - x;
+    pixels(x, __mmask32(First(left, 32)), firstSixteen, lastSixteen);
+    _mm512_mask_storeu_epi32(out + x, __mmask16(First(left, 16)), firstSixteen);
+    _mm512_mask_storeu_epi32(out + x + 16, __mmask16(First(left - 16, 16)), lastSixteen);
+  }
 }
 
 }  // namespace
