@@ -190,6 +190,7 @@ void Yuv420Conversion::ToBgra(const AVFrame* frame, uint8_t* rows, ptrdiff_t str
     kernels.toBgra(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], u, v, down, width, &k,
                    reinterpret_cast<uint32_t*>(rows + ptrdiff_t(y) * stride));
   }
+  kernels.finishRows();
 }
 
 int64_t Yuv420Conversion::WriteBlends(const AVFrame* kept, const uint8_t* cleaned, ptrdiff_t stride,

@@ -43,6 +43,10 @@ struct Yuv420Kernels {
   // red, 0xFF words.
   void (*toBgra)(const uint8_t* luma, const int16_t* const u[4], const int16_t* const v[4],
                  const int16_t weights[4], int width, const ToRgbCoefficients* k, uint32_t* out);
+  // After a picture's last row of toBgra, before anything reads the rows:
+  // a kernel that writes them past the caches (a picture's rows are read
+  // back only once the whole of it is converted) makes its stores seen.
+  void (*finishRows)();
 };
 
 // The reference kernels, written for no particular instruction set.

@@ -21,10 +21,13 @@ void ToBgra(const uint8_t* luma, const int16_t* const u[4], const int16_t* const
   ToBgraPixels(luma, u, v, LanesOf(weights, k), 0, width, out);
 }
 
+// Its rows are stored as any others.
+void FinishRows() {}
+
 }  // namespace
 
 const Yuv420Kernels& PlainYuv420Kernels() {
-  static constexpr Yuv420Kernels kKernels = {&Deinterleave, &HorizontalTaps, &ToBgra};
+  static constexpr Yuv420Kernels kKernels = {&Deinterleave, &HorizontalTaps, &ToBgra, &FinishRows};
   return kKernels;
 }
 

@@ -126,11 +126,14 @@ void ToBgra(const uint8_t* luma, const int16_t* const u[4], const int16_t* const
   ToBgraPixels(luma, u, v, c, x, width, out);
 }
 
+// Its rows are stored as any others.
+void FinishRows() {}
+
 }  // namespace
 
 // Only called where the processor has AVX2 (yuv420_kernels_choice.cpp).
 const Yuv420Kernels& Avx2Yuv420KernelsUnchecked() {
-  static constexpr Yuv420Kernels kKernels = {&Deinterleave, &HorizontalTaps, &ToBgra};
+  static constexpr Yuv420Kernels kKernels = {&Deinterleave, &HorizontalTaps, &ToBgra, &FinishRows};
   return kKernels;
 }
 

@@ -29,8 +29,16 @@ __m512i Widened(const uint8_t* at, __mmask32 mask) {
   return _mm512_cvtepu8_epi16(_mm512_castsi512_si256(_mm512_maskz_loadu_epi8(mask, at)));
 }
 
+// A picture's rows do not fit in the caches beside the engine's frames,
+// and are read back only once all of them are written: whole lines of them
+// are stored past the caches (no line read in first only to be written
+// over), the rest as usual.
 void Store(void* at, __m512i value) {
-  _mm512_storeu_si512(at, value);
+  if ((reinterpret_cast<uintptr_t>(at) & 63) == 0) {
+    _mm512_stream_si512(static_cast<__m512i*>(at), value);
+  } else {
+    _mm512_storeu_si512(at, value);
+  }
 }
 
 // Four rows filtered down at thirty-two places, as Down.
@@ -154,12 +162,16 @@ void ToBgra(const uint8_t* luma, const int16_t* const u[4], const int16_t* const
   }
 }
 
+void FinishRows() {
+  _mm_sfence();
+}
+
 }  // namespace
 
 // Only called where the processor and system have AVX-512BW
 // (yuv420_kernels_choice.cpp).
 const Yuv420Kernels& Avx512Yuv420KernelsUnchecked() {
-  static constexpr Yuv420Kernels kKernels = {&Deinterleave, &HorizontalTaps, &ToBgra};
+  static constexpr Yuv420Kernels kKernels = {&Deinterleave, &HorizontalTaps, &ToBgra, &FinishRows};
   return kKernels;
 }
 

@@ -78,11 +78,20 @@ void ExpectSameAsPlain(const Yuv420Kernels& fast, const std::string& name) {
       const int16_t quarter[4] = {-4, 55, 15, -2}, threeQuarters[4] = {-2, 15, 55, -4};
       for (const int16_t* down : {quarter, threeQuarters}) {
         for (const ToRgbCoefficients& k : kToRgb) {
-          std::vector<uint32_t> plainBgra(w), fastBgra(w);
+          std::vector<uint32_t> plainBgra(w);
           plain.toBgra(luma.data(), uRows, vRows, down, width, &k, plainBgra.data());
-          fast.toBgra(luma.data(), uRows, vRows, down, width, &k, fastBgra.data());
-          EXPECT_EQ(plainBgra, fastBgra) << "chroma within " << reach << ", blue from u "
-                                         << k.blueFromU << ", down from " << down[0];
+          // Rows on a cache line's start, as a picture's often are (some
+          // kernels store those otherwise), and rows off it.
+          for (const size_t shift : {0, 1}) {
+            std::vector<uint32_t> memory(w + 32);
+            const size_t line = (64 - reinterpret_cast<uintptr_t>(memory.data()) % 64) % 64 / 4;
+            uint32_t* fastBgra = memory.data() + line + shift;
+            fast.toBgra(luma.data(), uRows, vRows, down, width, &k, fastBgra);
+            fast.finishRows();
+            EXPECT_EQ(plainBgra, std::vector<uint32_t>(fastBgra, fastBgra + w))
+                << "chroma within " << reach << ", blue from u " << k.blueFromU << ", down from "
+                << down[0] << ", shifted by " << shift;
+          }
         }
       }
     }
