@@ -4,11 +4,15 @@
 // they are stored.
 // GCC 12 takes the undefined register that some of the header's unmasked
 // intrinsics start from for an uninitialised one: its warning is silenced
-// for the header's own lines only.
+// for the header's own lines only (Clang neither warns nor knows it).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #include "frames/yuv420_kernels.h"
 
