@@ -34,6 +34,7 @@ extern "C" {
 #include "engine/engine.h"
 #include "filter_instance.h"
 #include "frames/frame_layout.h"
+#include "frames/frame_memory.h"
 #include "frames/pixel_conversion.h"
 #include "frames/yuv420_conversion.h"
 #include "loaded_module.h"
@@ -238,7 +239,11 @@ int main(int argc, char** argv) {
   obs_data_release(settings);
 
   vasquil_frames::Yuv420Conversion wayIn, wayBack;
-  std::vector<uint32_t> wayInRows(size_t(kWidth) * kHeight);
+  // The way in's rows in frame memory, as the filter's own are: aligned as
+  // they are, so that the conversion stores them as it does in the call.
+  const size_t rowsBytes = size_t(kWidth) * kHeight * sizeof(uint32_t);
+  auto* wayInRows = static_cast<uint32_t*>(vasquil_frames::ReserveFrameMemory(rowsBytes));
+  if (wayInRows == nullptr) std::abort();
   for (int round = 0; round <= rounds; ++round) {
     for (size_t i = 0; i < rows.size(); ++i) {
       Row& row = rows[i];
@@ -263,8 +268,8 @@ int main(int argc, char** argv) {
                             vasquil_frames::TopFirstStride(kWidth), 0, kHeight, row.merged.get());
       });
       const double in = Milliseconds([&] {
-        wayIn.ToBgra(row.original.get(), reinterpret_cast<uint8_t*>(wayInRows.data()),
-                     ptrdiff_t(kWidth) * 4);
+        wayIn.ToBgra(row.original.get(), vasquil_frames::TopFirstRows(wayInRows, kWidth, kHeight),
+                     vasquil_frames::TopFirstStride(kWidth));
       });
       if (round == 0) {
         row.blendedShare =
@@ -280,6 +285,7 @@ int main(int argc, char** argv) {
     }
   }
   for (void* data : filters) filter.destroy(data);
+  vasquil_frames::ReleaseFrameMemory(wayInRows, rowsBytes);
 
   std::printf(
       "| picture | format | filter call | FilterRun | call / FilterRun | bound %.1f | | "
