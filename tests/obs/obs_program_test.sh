@@ -35,17 +35,43 @@ config=$work/home/.config/obs-studio
 [ -f "$config/plugins/vasquil/bin/64bit/vasquil.so" ] || fail "the install put no plugin in place"
 [ -f "$config/plugins/vasquil/data/locale/en-US.ini" ] || fail "the install put no texts in place"
 
+# One recording: 0 when obs ended cleanly on SIGINT, 2 when it crashed in
+# its own window's shutdown, after the scene (and the filter with it) was
+# freed and before the recording was stopped. Debian's OBS 29 does that
+# about once in 20 to 60 runs with no plugin or filter of ours at all (a
+# segmentation fault in Qt's widgets), so that run alone is made again.
+record() {
+  rm -rf "$config/logs" "$work/recordings"
+  mkdir -p "$work/recordings"
+  [ "$(id -u)" -ne 0 ] || chown 65534:65534 "$work/recordings"
+  obs_start "$work" --startrecording --minimize-to-tray
+  for _ in $(seq 200); do
+    grep -qs "Recording Start" "$config"/logs/*.txt && break
+    kill -0 "$obs_pid" 2>/dev/null || fail "obs ended before recording: $(tail -3 "$work/obs.out")"
+    sleep 0.1
+  done
+  grep -qs "Recording Start" "$config"/logs/*.txt || fail "obs did not start recording"
+  # Four seconds of recording: 120 frames at 30 a second.
+  sleep 4
+  local status=0
+  obs_stop || status=$?
+  [ "$status" -eq 0 ] && return 0
+  local shutdown
+  shutdown=$(sed -n '/==== Shutting down/,$p' "$work/obs.out")
+  if [ "$status" -eq 139 ] && grep -q "All scene data cleared" <<<"$shutdown" &&
+    ! grep -q "simple_ffmpeg_output': stopping" <<<"$shutdown"; then
+    return 2
+  fi
+  fail "obs did not end cleanly on SIGINT (status $status): $(tail -3 "$work/obs.out")"
+}
+
 obs_start_display || fail "Xvfb did not start"
-obs_start "$work" --startrecording --minimize-to-tray
-for _ in $(seq 200); do
-  grep -qs "Recording Start" "$config"/logs/*.txt && break
-  kill -0 "$obs_pid" 2>/dev/null || fail "obs ended before recording: $(tail -3 "$work/obs.out")"
-  sleep 0.1
-done
-grep -qs "Recording Start" "$config"/logs/*.txt || fail "obs did not start recording"
-# Four seconds of recording: 120 frames at 30 a second.
-sleep 4
-obs_stop || fail "obs did not end cleanly on SIGINT: $(tail -3 "$work/obs.out")"
+status=0
+record || status=$?
+if [ "$status" -eq 2 ]; then
+  echo "obs program: obs crashed in its own shutdown; recording once more" >&2
+  record || fail "obs crashed in its own shutdown twice running"
+fi
 
 log=$(ls "$config"/logs/*.txt)
 grep -q "\[Vasquil\] version" "$log" || fail "obs did not load the plugin: $log"
