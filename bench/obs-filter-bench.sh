@@ -80,8 +80,9 @@ without=$(run "without the filter" 0)
   echo "1920 x 1080, all on one core (core $core); medians of $rounds rounds in turn. The bound is"
   echo "1.5 x \`FilterRun\`; the live budget a quarter of a frame at 60 frames a second. Heap calls"
   echo "counted over every call after the first (malloc, calloc, realloc and the aligned ones)."
-  echo "The way in is the 4:2:0 conversion into the module's rows alone (part of the call), timed"
-  echo "after the engine's runs, so with the frame and the rows no longer in the caches. The way"
+  echo "The way in is the 4:2:0 conversion into the module's rows alone (part of the call), into"
+  echo "frame memory as the filter's rows are, timed after the engine's runs, so with the frame and"
+  echo "the rows no longer in the caches. The way"
   echo "back is the merge of the engine's blends into a copy of the frame in place alone (part of"
   echo "the call), timed right after the engine made them, as the call does."
   echo
