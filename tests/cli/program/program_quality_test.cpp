@@ -85,8 +85,8 @@ TEST(ProgramQuality, DefaultsAreFfmpegsAtTheSameSettings) {
        "out.mp4",
        {"-c:v", "libx265", "-crf", "18", "-x265-params", "log-level=error"},
        "hevc,hvc1,yuv420p10le"},
-      // The tool has VP9's rows encoded side by side (row-mt), which libvpx
-      // does not promise gives the same stream on every run: ffmpeg too.
+      // The tool has VP9's rows encoded side by side (row-mt): ffmpeg too,
+      // so that the two encode the same stream.
       {"in.webm",
        {"-c:v", "libvpx-vp9", "-crf", "4", "-b:v", "0"},
        "out.webm",
