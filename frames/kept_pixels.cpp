@@ -361,13 +361,12 @@ bool KeptPixelWriter::FillCounting(const AVFrame* decoded, const uint8_t* cleane
   return Fill(decoded, cleaned, stride, *blended, opaque, out);
 }
 
-bool KeptPixelWriter::BlendInPlace(const uint8_t* cleaned, ptrdiff_t stride, AVFrame* frame,
-                                   int64_t* blended) {
+bool KeptPixelWriter::BlendInPlace(const uint8_t* cleaned, ptrdiff_t stride,
+                                   std::pair<int, int> rows, AVFrame* frame, int64_t* blended) {
   if (convertEveryPixel.load(std::memory_order_relaxed) || !Yuv420Conversion::Takes(frame)) {
     return false;
   }
-  const auto [first, last] = BlendedRows(cleaned, stride, frame->width, frame->height);
-  *blended = yuv420_.WriteBlends(frame, cleaned, stride, first, last, frame);
+  *blended = yuv420_.WriteBlends(frame, cleaned, stride, rows.first, rows.second, frame);
   return true;
 }
 

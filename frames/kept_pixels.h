@@ -49,8 +49,10 @@ class KeptPixelWriter {
   // The blends written straight into `frame`, which holds the input's own
   // samples, where its format allows it (8-bit 4:2:0): only the samples of
   // blended pixels are written, and the blended pixels counted into
-  // `blended`. False, nothing written, where the format does not allow it.
-  bool BlendInPlace(const uint8_t* cleaned, ptrdiff_t stride, AVFrame* frame, int64_t* blended);
+  // `blended`. `rows` are the cleaned rows' BlendedRows. False, nothing
+  // written, where the format does not allow it.
+  bool BlendInPlace(const uint8_t* cleaned, ptrdiff_t stride, std::pair<int, int> rows,
+                    AVFrame* frame, int64_t* blended);
 
  private:
   PixelConverter fromModule_;

@@ -69,12 +69,14 @@ LiveCleaner::Outcome LiveCleaner::Clean(AVFrame* frame, int32_t thousandths, int
   // Nothing blended: found from the first and last rows without a pass
   // over the frame; otherwise the blends are counted as they are written.
   const uint8_t* cleaned = vasquil_frames::TopFirstRows(working_.get(), width, height);
-  const auto [first, last] = vasquil_frames::BlendedRows(cleaned, stride, width, height);
-  if (first == last) return Outcome::kNothingBlended;
+  const auto blendedRows = vasquil_frames::BlendedRows(cleaned, stride, width, height);
+  if (blendedRows.first == blendedRows.second) return Outcome::kNothingBlended;
 
   // 4:2:0 takes the blends in place: the kept pixels' samples are there
   // already, and the writer cannot fail part of the way.
-  if (writer_.BlendInPlace(cleaned, stride, frame, &blended_)) return Outcome::kCleaned;
+  if (writer_.BlendInPlace(cleaned, stride, blendedRows, frame, &blended_)) {
+    return Outcome::kCleaned;
+  }
   if (!ReserveKept(frame)) return Outcome::kNoMemory;
   if (av_frame_copy(kept_.get(), frame) < 0) return Outcome::kCannotConvert;
   kept_->colorspace = frame->colorspace;
