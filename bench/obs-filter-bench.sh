@@ -47,13 +47,28 @@ run() {
   OBS_PREVIEW=0 obs_home "$home" "$clip" 1920 1080 950 "$filter"
   obs_install_plugin "$home" "$plugin" "$root"
   local logs=$home/home/.config/obs-studio/logs
-  obs_start "$home" --startrecording --minimize-to-tray
-  for _ in $(seq 300); do
-    grep -qs "Recording Start" "$logs"/*.txt && break
-    sleep 0.1
+  # Recorded once more where obs crashed in its own shutdown.
+  local attempt status
+  for attempt in 1 2; do
+    rm -rf "$logs" "$home/recordings"
+    mkdir -p "$home/recordings"
+    [ "$(id -u)" -ne 0 ] || chown 65534:65534 "$home/recordings"
+    obs_start "$home" --startrecording --minimize-to-tray
+    for _ in $(seq 300); do
+      grep -qs "Recording Start" "$logs"/*.txt && break
+      sleep 0.1
+    done
+    sleep "$seconds"
+    status=0
+    obs_stop || status=$?
+    [ "$status" -eq 0 ] && break
+    if [ "$attempt" -eq 1 ] && obs_crashed_in_shutdown "$home" "$status"; then
+      echo "obs-filter-bench: obs crashed in its own shutdown; recording once more" >&2
+      continue
+    fi
+    echo "obs-filter-bench: obs did not end" >&2
+    exit 1
   done
-  sleep "$seconds"
-  obs_stop || { echo "obs-filter-bench: obs did not end" >&2; exit 1; }
   local log
   log=$(ls "$logs"/*.txt)
   local drawn lagged graphics cleaned

@@ -144,6 +144,18 @@ obs_stop() {
   return $status
 }
 
+# Whether obs, which ended with STATUS, crashed in its own window's shutdown:
+# after the scene (and any filter on it) was freed and before the recording
+# was stopped. Debian's OBS 29 does that about once in 20 to 60 runs with no
+# plugin or filter of ours at all (a segmentation fault in Qt's widgets).
+obs_crashed_in_shutdown() {
+  local work=$1 status=$2 shutdown
+  [ "$status" -eq 139 ] || return 1
+  shutdown=$(sed -n '/==== Shutting down/,$p' "$work/obs.out")
+  grep -q "All scene data cleared" <<<"$shutdown" &&
+    ! grep -q "simple_ffmpeg_output': stopping" <<<"$shutdown"
+}
+
 obs_end_all() {
   [ -z "$obs_pid" ] || kill -KILL "$obs_pid" 2>/dev/null || true
   [ -z "$obs_xvfb" ] || kill "$obs_xvfb" 2>/dev/null || true

@@ -36,10 +36,8 @@ config=$work/home/.config/obs-studio
 [ -f "$config/plugins/vasquil/data/locale/en-US.ini" ] || fail "the install put no texts in place"
 
 # One recording: 0 when obs ended cleanly on SIGINT, 2 when it crashed in
-# its own window's shutdown, after the scene (and the filter with it) was
-# freed and before the recording was stopped. Debian's OBS 29 does that
-# about once in 20 to 60 runs with no plugin or filter of ours at all (a
-# segmentation fault in Qt's widgets), so that run alone is made again.
+# its own shutdown (obs_crashed_in_shutdown), the one failure that is
+# recorded again.
 record() {
   rm -rf "$config/logs" "$work/recordings"
   mkdir -p "$work/recordings"
@@ -56,12 +54,7 @@ record() {
   local status=0
   obs_stop || status=$?
   [ "$status" -eq 0 ] && return 0
-  local shutdown
-  shutdown=$(sed -n '/==== Shutting down/,$p' "$work/obs.out")
-  if [ "$status" -eq 139 ] && grep -q "All scene data cleared" <<<"$shutdown" &&
-    ! grep -q "simple_ffmpeg_output': stopping" <<<"$shutdown"; then
-    return 2
-  fi
+  obs_crashed_in_shutdown "$work" "$status" && return 2
   fail "obs did not end cleanly on SIGINT (status $status): $(tail -3 "$work/obs.out")"
 }
 
