@@ -5,10 +5,9 @@
 // registers by vpermt2b without a shift or a pack; the kept marks go into
 // mask registers, and a chroma sample's mask is made from its pixels' in a
 // general register.
-#include <immintrin.h>
-
 #include <cstddef>
 
+#include "frames/x86/avx512_intrinsics.h"
 #include "frames/yuv420_from_bgra_kernels.h"
 
 namespace vasquil_frames {

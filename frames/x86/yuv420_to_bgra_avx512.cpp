@@ -2,18 +2,7 @@
 // bits at a time, a row's end too (with masks). The packs and unpacks work
 // within each 128-bit quarter, so the results are put back in order before
 // they are stored.
-// GCC 12 takes the undefined register that some of the header's unmasked
-// intrinsics start from for an uninitialised one: its warning is silenced
-// for the header's own lines only (Clang neither warns nor knows it).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
+#include "frames/x86/avx512_intrinsics.h"
 #include "frames/yuv420_kernels.h"
 
 namespace vasquil_frames {
